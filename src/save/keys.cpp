@@ -1,0 +1,1 @@
+// Save keys and level numbering live here.
