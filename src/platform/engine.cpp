@@ -190,7 +190,7 @@ void Engine::tick(double frameTime) {
     for (SceneSystem* sys : s->systems()) sys->lateUpdate();
 
   // 5. timed steps
-  for (Scene* s : scenes) s->timers().runDue(time_.clock);
+  for (Scene* s : scenes) s->timers().runDue(time_.clock, time_.frame);
 
   // 6. destruction, then scene switch
   for (Scene* s : scenes) s->flushDestroyed();

@@ -119,7 +119,8 @@ std::string Component::typeName() const {
 uint64_t Component::after(double seconds, std::function<void()> fn) {
   assert(object_ && object_->scene() && "timed steps need a component in a scene");
   Scene& s = *object_->scene();
-  return s.timers().schedule(this, s.engine().time().clock + seconds, std::move(fn));
+  const Time& t = s.engine().time();
+  return s.timers().schedule(this, t.clock + seconds, t.frame, std::move(fn));
 }
 
 uint64_t Component::invoke(const std::string& operation, double seconds) {

@@ -15,12 +15,12 @@ class Component;
 class Timers {
  public:
   // `owner` may be null for engine-owned jobs. Returns an id for cancel().
-  uint64_t schedule(Component* owner, double due, std::function<void()> fn);
+  uint64_t schedule(Component* owner, double due, uint64_t frame, std::function<void()> fn);
   void cancel(uint64_t id);
   void cancelOwnedBy(const Component* owner);
   // Runs, in order of due time then scheduling order, every job due at `clock` that was
-  // scheduled before this call. Jobs scheduled while running wait for a later call.
-  void runDue(double clock);
+  // scheduled in an earlier frame than `frame`. Jobs scheduled while running wait.
+  void runDue(double clock, uint64_t frame);
   void clear();
   // Hands the jobs of these owners to another scheduler (objects that survive a scene load).
   void moveOwnedTo(const std::vector<Component*>& owners, Timers& other);
@@ -34,6 +34,7 @@ class Timers {
   struct Job {
     uint64_t id;
     double due;
+    uint64_t frame;  // scheduled in
     const Component* owner;
     std::weak_ptr<LifeToken> ownerLife;
     bool hasOwner;
