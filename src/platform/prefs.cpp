@@ -72,9 +72,10 @@ fs::path withSuffix(const fs::path& file, const std::string& suffix) {
   return p;
 }
 
-// Renames a bad store out of the way (kept for a bug report) together with its write-ahead log:
-// a log left next to the fresh file would be replayed into it. The shared-memory index is
-// derived from the log and is simply removed. Returns the new name, or nullopt with `error`.
+// Renames a bad store out of the way, together with its write-ahead log, which holds its latest
+// changes: the pair is kept exactly as found (for a bug report), and the fresh store does not
+// start beside another file's log. The shared-memory index is derived from the log and is simply
+// removed. Returns the new name, or nullopt with `error`.
 std::optional<fs::path> moveAside(const fs::path& file, std::string& error) {
   const std::string stamp = ".corrupt-" + std::to_string(std::time(nullptr));
   std::error_code ec;
@@ -90,7 +91,11 @@ std::optional<fs::path> moveAside(const fs::path& file, std::string& error) {
   }
   const fs::path wal = withSuffix(file, "-wal");
   if (fs::exists(wal, ec)) {
-    fs::rename(wal, withSuffix(aside, "-wal"), ec);
+    // An empty log holds nothing (SQLite makes one when it merely reads a store in WAL mode).
+    if (fs::file_size(wal, ec) == 0 && !ec)
+      fs::remove(wal, ec);
+    else
+      fs::rename(wal, withSuffix(aside, "-wal"), ec);
     if (ec) fs::remove(wal, ec);
     if (fs::exists(wal, ec)) {
       error = "its write-ahead log " + wal.string() + " could not be moved or removed";
@@ -146,9 +151,9 @@ struct Prefs::Store {
       return std::move(out);
     };
 
-    int rc = sqlite3_open_v2(file.c_str(), &s->db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(file.c_str(), &s->db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
     sqlite3_extended_result_codes(s->db, 1);
     sqlite3_busy_timeout(s->db, kBusyTimeoutMs);
@@ -175,6 +180,24 @@ struct Prefs::Store {
         out.verdict = Verdict::Unusable;
         out.reason = "integrity check: " + verdict;
         return out;
+      }
+    }
+    // A `prefs` table made by some other program is found out now, while nothing has been
+    // written: preparing a statement only reads the schema.
+    {
+      sqlite3_stmt* probe = nullptr;
+      rc = sqlite3_prepare_v2(s->db, "SELECT 1 FROM sqlite_schema WHERE name = 'prefs'", -1, &probe,
+                              nullptr);
+      if (rc != SQLITE_OK) return fail(rc);
+      rc = sqlite3_step(probe);
+      sqlite3_finalize(probe);
+      if (rc != SQLITE_ROW && rc != SQLITE_DONE) return fail(rc);
+      if (rc == SQLITE_ROW) {
+        for (const char* sql : {kSelectAll, kUpsert, kDelete}) {
+          rc = sqlite3_prepare_v2(s->db, sql, -1, &probe, nullptr);
+          sqlite3_finalize(probe);
+          if (rc != SQLITE_OK) return fail(rc);
+        }
       }
     }
     if (sqlite3_db_readonly(s->db, "main") == 1) {
@@ -392,9 +415,15 @@ void Prefs::persist(const Change& change) {
     ok = store_->rewrite(values_);
   } else {
     switch (change.kind) {
-      case Change::Kind::Set: ok = store_->put(*change.key, change.value); break;
-      case Change::Kind::Delete: ok = store_->erase(*change.key); break;
-      case Change::Kind::DeleteAll: ok = store_->eraseAll(); break;
+      case Change::Kind::Set:
+        ok = store_->put(*change.key, change.value);
+        break;
+      case Change::Kind::Delete:
+        ok = store_->erase(*change.key);
+        break;
+      case Change::Kind::DeleteAll:
+        ok = store_->eraseAll();
+        break;
     }
   }
   if (ok) {
@@ -414,7 +443,8 @@ void Prefs::persist(const Change& change) {
                                  ? "the removal of every key"
                                  : "a change to \"" + *change.key + "\"";
     Log::error("Preferences store " + file_.string() + ": could not save " + what + " (" +
-               store_->lastError + "); keeping it for this session and retrying on the next change");
+               store_->lastError +
+               "); keeping it for this session and retrying on the next change");
   }
   resyncNeeded_ = true;
 }
