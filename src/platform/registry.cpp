@@ -89,6 +89,11 @@ bool TypeInfo::isA(const std::string& typeName) const {
   return b && b->isA(typeName);
 }
 
+std::string componentTypeName(std::type_index type) {
+  const TypeInfo* info = Registry::global().find(type);
+  return info ? info->name : type.name();
+}
+
 Registry& Registry::global() {
   static Registry r;
   return r;

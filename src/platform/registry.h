@@ -44,7 +44,16 @@ class FieldContext {
   virtual void resolveLater(const json& ref, std::function<std::string(GameObject*)> done) = 0;
   // An object template by resource path ("Line/3").
   virtual Prefab loadPrefab(const std::string& resourcePath) = 0;
+  // References queued so far and not yet resolved.
+  virtual size_t pendingReferences() const { return 0; }
+  // Runs `fn` after every reference queued so far has been resolved (at once when none is
+  // waiting): a setter that takes a value holding references must wait for them.
+  virtual void whenResolved(std::function<void()> fn) { fn(); }
 };
+
+// The registered name of a component type, for messages ("CircleCollider2D"); the C++ name
+// when the type is not registered.
+std::string componentTypeName(std::type_index type);
 
 [[noreturn]] inline void fieldFail(const std::string& expected, const json& got) {
   throw FieldError("expected " + expected + ", got " + std::string(got.type_name()));
@@ -191,7 +200,7 @@ struct FieldTraits<Handle<T>, std::enable_if_t<std::is_base_of_v<Component, T>>>
     if (!j.is_string()) fieldFail(name(), j);
     ctx.resolveLater(j, [&out](GameObject* o) -> std::string {
       T* c = o->getComponent<T>();
-      if (!c) return "object \"" + o->name + "\" has no component of the expected type";
+      if (!c) return "object \"" + o->name + "\" has no " + componentTypeName(typeid(T));
       out = Handle<T>(c);
       return "";
     });
@@ -273,9 +282,13 @@ class TypeBuilder {
   TypeBuilder& property(const std::string& name, void (T::*setter)(V)) {
     using Value = std::remove_cvref_t<V>;
     info_.fields.push_back({name, [setter](Component& c, const json& j, FieldContext& ctx) {
-                              Value v{};
-                              readField(j, v, ctx);
-                              (static_cast<T&>(c).*setter)(v);
+                              // Kept alive until the references it holds (if any) are set.
+                              auto v = std::make_shared<Value>();
+                              size_t waiting = ctx.pendingReferences();
+                              readField(j, *v, ctx);
+                              T& self = static_cast<T&>(c);
+                              if (ctx.pendingReferences() == waiting) (self.*setter)(*v);
+                              else ctx.whenResolved([&self, setter, v] { (self.*setter)(*v); });
                             }});
     return *this;
   }

@@ -23,6 +23,18 @@ GameObject* Scene::createObject(const std::string& name, GameObject* parent) {
 }
 
 GameObject* Scene::adopt(std::unique_ptr<GameObject> tree, GameObject* parent) {
+  GameObject* raw = attach(std::move(tree), parent);
+  wake(raw);
+  return raw;
+}
+
+void Scene::adopt(std::vector<std::unique_ptr<GameObject>> trees) {
+  std::vector<GameObject*> raws;
+  for (auto& t : trees) raws.push_back(attach(std::move(t), nullptr));
+  for (GameObject* raw : raws) wake(raw);
+}
+
+GameObject* Scene::attach(std::unique_ptr<GameObject> tree, GameObject* parent) {
   assert(tree && !tree->scene_);
   GameObject* raw = tree.get();
   if (parent) {
@@ -43,13 +55,16 @@ GameObject* Scene::adopt(std::unique_ptr<GameObject> tree, GameObject* parent) {
     };
     settle(*raw, parentActive);
   }
+  return raw;
+}
+
+void Scene::wake(GameObject* raw) {
   // Collect first: waking may add objects and components.
   std::vector<Component*> fresh;
   raw->forEach([&](GameObject& o) {
     for (auto& c : o.components_) fresh.push_back(c.get());
   });
   for (Component* c : fresh) registerComponent(c);
-  return raw;
 }
 
 void Scene::registerComponent(Component* c) {

@@ -42,6 +42,9 @@ class Scene {
   GameObject* createObject(const std::string& name, GameObject* parent = nullptr);
   // Takes a tree built detached (a template instance), wakes its components and enables them.
   GameObject* adopt(std::unique_ptr<GameObject> tree, GameObject* parent = nullptr);
+  // Takes several trees as roots (a scene file's objects): all are attached before any of
+  // them wakes, so wake steps can find every object of the scene.
+  void adopt(std::vector<std::unique_ptr<GameObject>> trees);
 
   // Lookups see active objects only, in tree order, including the scene of surviving objects.
   // `find` accepts a name or a path "Root/Child".
@@ -106,6 +109,8 @@ class Scene {
 
  private:
   std::vector<const Scene*> searchOrder() const;
+  GameObject* attach(std::unique_ptr<GameObject> tree, GameObject* parent);
+  void wake(GameObject* tree);
   void rebuildSystemOrder();
   void detachComponent(Component* c);
   void destroyTree(GameObject& object);
