@@ -269,17 +269,17 @@ class TypeBuilder {
  public:
   explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
-  // A public member set straight from the file.
-  template <class M>
-  TypeBuilder& field(const std::string& name, M T::*member) {
+  // A public member set straight from the file (a member of a base class is fine too).
+  template <class M, class B, class = std::enable_if_t<std::is_base_of_v<B, T>>>
+  TypeBuilder& field(const std::string& name, M B::*member) {
     info_.fields.push_back({name, [member](Component& c, const json& j, FieldContext& ctx) {
                               readField(j, static_cast<T&>(c).*member, ctx);
                             }});
     return *this;
   }
   // A value handed to a setter (for fields whose change has effects, like a collider radius).
-  template <class V>
-  TypeBuilder& property(const std::string& name, void (T::*setter)(V)) {
+  template <class V, class B, class = std::enable_if_t<std::is_base_of_v<B, T>>>
+  TypeBuilder& property(const std::string& name, void (B::*setter)(V)) {
     using Value = std::remove_cvref_t<V>;
     info_.fields.push_back({name, [setter](Component& c, const json& j, FieldContext& ctx) {
                               // Kept alive until the references it holds (if any) are set.
@@ -300,7 +300,8 @@ class TypeBuilder {
                             }});
     return *this;
   }
-  TypeBuilder& op(const std::string& name, void (T::*fn)()) {
+  template <class B, class = std::enable_if_t<std::is_base_of_v<B, T>>>
+  TypeBuilder& op(const std::string& name, void (B::*fn)()) {
     info_.operations[name] = [fn](Component& c) { (static_cast<T&>(c).*fn)(); };
     return *this;
   }

@@ -115,6 +115,58 @@ std::string describeParseError(const json::parse_error& e, std::string_view text
   return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + detail;
 }
 
+// The parser keeps the last of two equal keys without a word; in a hand-written file that is
+// nearly always a slip (two override entries for "MainUI"), so the first repeat is reported.
+struct DuplicateKeys {
+  struct Frame {
+    bool array = false;
+    size_t index = 0;
+    std::string key;
+    std::vector<std::string> keys;
+  };
+  std::vector<Frame> frames;
+  std::string first;  // JSON pointer of the first repeated key
+  std::string key;
+
+  void see(nlohmann::json::parse_event_t event, const ojson& parsed) {
+    using E = nlohmann::json::parse_event_t;
+    switch (event) {
+      case E::object_start:
+      case E::array_start:
+        frames.push_back({event == E::array_start, 0, "", {}});
+        break;
+      case E::key: {
+        Frame& top = frames.back();
+        top.key = parsed.get<std::string>();
+        bool repeated = false;
+        for (auto& k : top.keys) repeated = repeated || k == top.key;
+        if (repeated && first.empty()) {
+          first = pointer();
+          key = top.key;
+        }
+        top.keys.push_back(top.key);
+        break;
+      }
+      case E::object_end:
+      case E::array_end:
+        frames.pop_back();
+        elementDone();
+        break;
+      case E::value:
+        elementDone();
+        break;
+    }
+  }
+  void elementDone() {
+    if (!frames.empty() && frames.back().array) ++frames.back().index;
+  }
+  std::string pointer() const {
+    std::string out;
+    for (auto& f : frames) out += "/" + (f.array ? std::to_string(f.index) : escapeToken(f.key));
+    return out;
+  }
+};
+
 }  // namespace
 
 // ------------------------------------------------------------------ building instances
@@ -735,10 +787,22 @@ Prefab Templates::loadNested(std::string_view resourcePath, bool forInclude, Fai
 
 bool Templates::readText(Template& t, std::string_view text, std::string* error) {
   ojson doc;
+  DuplicateKeys duplicates;
   try {
-    doc = ojson::parse(text.begin(), text.end(), nullptr, true, /*ignore_comments=*/true);
+    doc = ojson::parse(
+        text.begin(), text.end(),
+        [&duplicates](int, nlohmann::json::parse_event_t event, ojson& parsed) {
+          duplicates.see(event, parsed);
+          return true;
+        },
+        true, /*ignore_comments=*/true);
   } catch (const json::parse_error& e) {
     *error = t.file_ + ": " + describeParseError(e, text);
+    return false;
+  }
+  if (!duplicates.first.empty()) {
+    *error = t.file_ + ": " + duplicates.first + ": " + inQuotes(duplicates.key) +
+             " is given twice in one object (only the last would count)";
     return false;
   }
   return readDocument(t, doc, error);

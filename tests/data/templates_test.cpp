@@ -396,6 +396,21 @@ TEST_F(TemplatesTest, OperationBindingsCallTheNamedOperation) {
   EXPECT_FALSE(OperationBinding{}.invoke());
 }
 
+TEST_F(TemplatesTest, FieldsAndOperationsMayComeFromAnUnregisteredBase) {
+  buildScene(R"({"objects": [
+    {"name": "A", "components": [{"type": "TestDerivedCounter", "stepTwice": 3}]},
+    {"name": "B", "components": [{"type": "TestDerivedCounter", "step": 5},
+      {"type": "TestProbe", "onPress": {"target": "B", "component": "TestDerivedCounter", "operation": "Add"}}]}
+  ]})");
+  auto* a = engine.scene().find("A")->getComponent<TestDerivedCounter>();
+  EXPECT_EQ(a->step, 6);
+  EXPECT_TRUE(a->callOperation("Add"));
+  EXPECT_EQ(a->total, 6);
+  GameObject* b = engine.scene().find("B");
+  EXPECT_TRUE(b->getComponent<TestProbe>()->onPress.invoke());
+  EXPECT_EQ(b->getComponent<TestDerivedCounter>()->total, 5);
+}
+
 // ------------------------------------------------------------------ broken files
 
 struct BrokenCase {
@@ -516,6 +531,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {"fixtures/Broken/include_scene.json: /root/children/0/include: "
                     "\"Broken/valid_scene\" is a "
                     "scene"}},
+        BrokenCase{
+            "Broken/duplicate_key",
+            {"fixtures/Broken/duplicate_key.json: /root/children/1/override/MainUI: \"MainUI\" is "
+             "given twice in one object"}},
         BrokenCase{"Broken/both_root_and_objects",
                    {"fixtures/Broken/both_root_and_objects.json: /: give either \"root\""}}),
     [](const ::testing::TestParamInfo<BrokenCase>& info) {

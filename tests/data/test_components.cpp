@@ -25,6 +25,7 @@ void TestProbe::awake() {
 }  // namespace ink::testing
 
 using ink::testing::TestCounter;
+using ink::testing::TestDerivedCounter;
 using ink::testing::TestHud;
 using ink::testing::TestMarker;
 using ink::testing::TestProbe;
@@ -63,4 +64,10 @@ INK_COMPONENT(TestHud, "TestHud") {
   t.field("star3", &TestHud::star3);
   t.field("drawer", &TestHud::drawer);
   t.field("goal", &TestHud::goal);
+}
+
+INK_COMPONENT(TestDerivedCounter, "TestDerivedCounter") {
+  t.field("step", &TestDerivedCounter::step);
+  t.property("stepTwice", &TestDerivedCounter::setStepTwice);
+  t.op("Add", &TestDerivedCounter::Add);
 }

@@ -58,6 +58,16 @@ class TestProbe : public Component {
   void awake() override;
 };
 
+// An unregistered base whose members a registered type declares as its own.
+class TestBaseCounter : public Component {
+ public:
+  int step = 1;
+  int total = 0;
+  void setStepTwice(int s) { step = 2 * s; }
+  void Add() { total += step; }
+};
+class TestDerivedCounter : public TestBaseCounter {};
+
 class TestHud : public Component {
  public:
   int star1 = 0;
