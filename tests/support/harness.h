@@ -57,7 +57,7 @@ class Harness {
   bool loadSceneJson(const std::string& text, std::string* error = nullptr) {
     engine_->openEmptyScene("Test", -1);
     std::string err;
-    Prefab t = engine_->templates().parse(json::parse(text), "test-scene.json", &err);
+    Prefab t = engine_->templates().parseText(text, "test-scene.json", &err);
     if (t && engine_->templates().buildScene(*t, engine_->scene(), &err)) return true;
     if (error) *error = err;
     return false;
