@@ -1,0 +1,67 @@
+// DrawLine: the level's drawing controller, on the object "Draw Line". It steers a pen body
+// towards the finger and makes the stroke from the pen's positions, so solid colliders can hold
+// the pen back while the finger goes on. While a stroke is drawn every rigid body except the
+// pen's ("Pen" tag) stands still (static); when the finger lifts the stroke gets its closing
+// circle, a mass of 0.02 kg per point (at most 2 kg), its physics, and every body is released
+// (made dynamic).
+//
+// Presses that begin on a UI element (a HUD button) are not drawing presses: they start,
+// extend and finish no stroke.
+#pragma once
+
+#include "drawing/line.h"
+#include "platform/camera.h"
+#include "platform/handle.h"
+#include "platform/math.h"
+#include "platform/object.h"
+#include "platform/physics.h"
+#include "platform/registry.h"
+
+namespace inkfall {
+
+class UIControl;
+
+class DrawLine : public ink::Component {
+ public:
+  ink::Handle<UIControl> uiControl;  // the HUD on "MainUI", taken at start
+
+ private:
+  ink::Handle<ink::Camera> cam;  // the main camera, taken at start
+
+ public:
+  ink::Handle<Line> line;            // the stroke being drawn; empty between strokes
+  ink::Prefab linePrefab;            // "Line/" + the selected pen, loaded at start
+  float linePointsMinDistance = 0;   // world units between accepted points
+  float lineWidth = 0.1f;            // world units; 0.1, or 0.12 / 0.16 / 0.14 for pens 6 / 7 / 9
+  ink::Vec3 mouse;                   // the pointer's last world position (z 0)
+  // The pen's collider: radius 0.05 from start on, whatever the pen; solid while a stroke is
+  // drawn, a trigger otherwise.
+  ink::Handle<ink::CircleCollider2D> circle;
+  ink::Handle<ink::GameObject> pen;  // the object that traces the stroke
+  float speed = 50;                  // follow gain, 1/s: 50 while the pen is clear, 10 blocked
+  ink::Handle<ink::Rigidbody2D> penRb;
+  ink::LayerMask layer;              // layers whose colliders block drawing
+  int countLine = 0;                 // strokes finished in this level
+
+  void Begin();
+  void Draw();
+  void End();
+
+  // True between a freeze by Begin and the release that follows it.
+  bool levelFrozen() const { return frozen_; }
+
+  void start() override;
+  void update() override;
+
+ private:
+  ink::Vec3 pointerWorld();
+  bool blocked(ink::Vec2 at);
+  // A new stroke from linePrefab under this object, physics off, on layer 3; the pen collider
+  // becomes solid. False (and no stroke) without a template or a HUD.
+  bool createStroke();
+  void setAllBodies(ink::BodyType type, bool exceptPen);
+
+  bool frozen_ = false;
+};
+
+}  // namespace inkfall

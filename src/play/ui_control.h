@@ -1,0 +1,62 @@
+// UIControl: the HUD of the level being played, on the level's object "MainUI". It holds the
+// level's play state (stroke count, star rating, the drawing pause and the flags that drawing
+// controllers, vehicles and panels share), shows the stroke count and the limit of the current
+// rating, and brings up the idle hand prompt.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/handle.h"
+#include "platform/object.h"
+#include "platform/ui.h"
+#include "platform/ui_controls.h"
+
+namespace inkfall {
+
+class UIControl : public ink::Component {
+ public:
+  // Stroke allowances: [2] the three-star allowance, [1] widens the two-star band, [0] the
+  // one-star band. Exactly three entries.
+  std::vector<int> setupStar;
+  int countStar = 3;   // current rating, 3 down to 0: the level's result when it is won
+  int tempCount = 0;   // strokes finished in this level (the drawing controllers add them)
+  ink::Handle<ink::GameObject> star1;
+  ink::Handle<ink::GameObject> star2;
+  ink::Handle<ink::GameObject> star3;
+  ink::Handle<ink::Text> countLine;   // shows tempCount
+  ink::Handle<ink::Text> showDuocVe;  // shows the largest count that keeps the rating
+  bool stopDrawLine = false;  // drawing paused while a panel covers the level
+  bool moveLeft = false;      // drive buttons held
+  bool moveRight = false;
+  ink::Handle<ink::GameObject> car;               // "CarRight", else "CarLeft", else none
+  ink::Handle<ink::AudioSource> drawingAudio;     // switched on while a stroke is drawn
+  ink::Handle<ink::GameObject> hint;              // "Hint", hidden at start
+  ink::Handle<ink::GameObject> blockUI;           // input blocker shown while drawing
+  int level = 0;                                  // 1–150, from the level root's name
+  ink::Handle<ink::RectTransform> miniCamera;     // inset showing the mini camera's view
+  double timeLine = 0;  // game clock (s) of the last hand-prompt activation, or of the start
+  float rate = 0;       // idle delay of the hand prompt, seconds
+  ink::Handle<ink::GameObject> hand;
+  bool showed = false;  // once true the hand prompt stays away
+
+  // Lowers the rating when the count reaches the next threshold exactly, and shows the count
+  // and the limit of the rating.
+  void CountLine();
+  // Hides the star images above the rating.
+  void ShowStar();
+  // Stores under "ClaimPen" the first pen among 0–5 not owned yet.
+  void SetPenLoad();
+  // Writes "Level " and the level-in-mode into the label of the object "ShowLevelNumber".
+  void ShowLevelNumber();
+
+  void start() override;
+  void update() override;
+
+ private:
+  int allowance(size_t index) const;
+  void handPrompt();
+};
+
+}  // namespace inkfall
