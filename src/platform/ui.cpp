@@ -287,6 +287,7 @@ void UIEvents::process() {
     if (h) {
       PointerHandler* dp = nullptr;
       t = handlerFor(h, &dp);
+
       if (t) {
         target_ = Handle<Component>(dynamic_cast<Component*>(t));
         if (dp) dragParent_ = Handle<Component>(dynamic_cast<Component*>(dp));

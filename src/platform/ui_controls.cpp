@@ -19,7 +19,7 @@ Gradient tinted(const Gradient& g, Color t) {
 
 // Makes the frame's pointer events known before a control answers a query.
 void syncPointer(const Component& c) {
-  if (c.gameObject().scene() && !c.destroyed()) UIEvents::of(c.engine()).process();
+  if (c.started() && c.gameObject().scene() && !c.destroyed()) UIEvents::of(c.engine()).process();
 }
 
 // The images of a button draw in its state: the nearest Button on the object or above it
@@ -170,6 +170,11 @@ Color Button::tint() const {
 
 void Button::update() { syncPointer(*this); }
 
+bool Button::isPressed() const {
+  syncPointer(*this);
+  return pressed_;
+}
+
 void Button::click() {
   if (!usable()) return;
   for (auto& b : onClick)
@@ -273,16 +278,23 @@ void Scrollbar::awake() {
   if (dragArea.empty()) dragArea = Handle<GameObject>(&gameObject());
 }
 
-void Scrollbar::onEnable() {
-  if (GameObject* a = dragArea.get()) UIEvents::of(engine()).addDragArea(a, this);
+void Scrollbar::registerArea() {
+  GameObject* a = dragArea.get();
+  if (a == registeredArea_.get() && !registeredArea_.empty()) return;
+  registeredArea_ = Handle<GameObject>(a);
+  UIEvents::of(engine()).addDragArea(a, this);
 }
+
+void Scrollbar::onEnable() { registerArea(); }
 
 void Scrollbar::onDisable() {
   dragging_ = false;
+  registeredArea_.reset();
   if (auto* e = engine().service<UIEvents>()) e->removeDragArea(this);
 }
 
 void Scrollbar::start() {
+  registerArea();
   if (GameObject* c = content.get(); c && !contentBaseKnown_) {
     if (auto* rt = c->getComponent<RectTransform>()) contentBaseX_ = rt->offset.x;
     contentBaseKnown_ = true;
@@ -299,6 +311,11 @@ float Scrollbar::travelPixels() const {
   if (GameObject* c = content.get()) travel = layoutOf(*c).size.x - view.size.x;
   if (travel <= 0) travel = view.size.x;
   return std::max(1.f, travel * pxPerUnit);
+}
+
+float Scrollbar::value() const {
+  syncPointer(*this);
+  return value_;
 }
 
 void Scrollbar::setValue(float v) {
@@ -320,7 +337,10 @@ void Scrollbar::applyToContent() {
   rt->offset.x = contentBaseX_ - value_ * travel;
 }
 
-void Scrollbar::update() { syncPointer(*this); }
+void Scrollbar::update() {
+  registerArea();  // code may point the scroll at another area after it woke
+  syncPointer(*this);
+}
 
 void Scrollbar::pointerDown(Vec2 screen) {
   dragging_ = true;
@@ -346,6 +366,11 @@ void Scrollbar::drawUI(Canvas& canvas, const UILayout& layout) {
 // ------------------------------------------------------------------ Joystick
 
 void Joystick::update() { syncPointer(*this); }
+
+Vec2 Joystick::direction() const {
+  syncPointer(*this);
+  return direction_;
+}
 
 void Joystick::onDisable() {
   held_ = false;

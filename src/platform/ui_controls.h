@@ -73,7 +73,7 @@ class Button : public UIElement, public PointerHandler {
     releaseListeners_.push_back(std::move(fn));
   }
 
-  bool isPressed() const { return pressed_; }
+  bool isPressed() const;
   // Runs the click as if pressed (tests, keyboard shortcuts). Does nothing when not usable.
   void click();
   bool usable() const { return interactable && isActiveAndEnabled(); }
@@ -151,7 +151,8 @@ class Scrollbar : public UIElement, public PointerHandler {
   Color barColor = Color::rgba8(0, 0, 0, 40);
   Color handleColor = Color::rgba8(255, 255, 255, 200);
 
-  float value() const { return value_; }
+  // This frame's value (the finger's drag is applied first).
+  float value() const;
   void setValue(float v);
   bool dragging() const { return dragging_; }
   // Window pixels a drag must cover to move the value from 0 to 1.
@@ -173,6 +174,8 @@ class Scrollbar : public UIElement, public PointerHandler {
 
  private:
   void applyToContent();
+  void registerArea();
+  Handle<GameObject> registeredArea_;
   float value_ = 0;
   bool dragging_ = false;
   float dragStartX_ = 0, dragStartValue_ = 0;
@@ -190,9 +193,10 @@ class Joystick : public UIElement, public PointerHandler {
   Color knobColor = Color::rgba8(255, 255, 255, 220);
   Color rimColor = Color::rgba8(90, 80, 110, 90);
 
-  Vec2 direction() const { return direction_; }
-  float horizontal() const { return direction_.x; }
-  float vertical() const { return direction_.y; }
+  // This frame's direction (the finger's drag is applied first).
+  Vec2 direction() const;
+  float horizontal() const { return direction().x; }
+  float vertical() const { return direction().y; }
   bool held() const { return held_; }
 
   void update() override;
