@@ -1,4 +1,5 @@
-// Bodies at rest and in motion: resting heights on rounded edges, static colliders, transforms.
+// Bodies at rest and in motion: resting heights on rounded edges, colliders without bodies,
+// colliders on child objects, transforms moved by game code, type switches.
 #include "physics_support.h"
 
 namespace ink::physics_test {
@@ -23,6 +24,189 @@ TEST_F(Bodies, BallRestsOnARoundedEdgeAtBothRadiiAbove) {
     EXPECT_NEAR(b->transform().position().y, c.edgeRadius + c.ballRadius, 0.012f);
     EXPECT_NEAR(b->transform().position().x, 0.3f, 0.01f);
   }
+}
+
+TEST_F(Bodies, GravityPullsDynamicBodiesOnlyAndCanBeChanged) {
+  GameObject* d = ball(scene(), "Dynamic", {0, 10}, 0.2f);
+  GameObject* k = ball(scene(), "Kinematic", {2, 10}, 0.2f, BodyType::Kinematic);
+  GameObject* s = ball(scene(), "Static", {4, 10}, 0.2f, BodyType::Static);
+  e.run(60);  // one second: 0.5 g t² ≈ 4.9 m
+  EXPECT_NEAR(d->transform().position().y, 10 - 4.9f, 0.15f);
+  EXPECT_FLOAT_EQ(k->transform().position().y, 10);
+  EXPECT_FLOAT_EQ(s->transform().position().y, 10);
+
+  world().setGravity({0, 0});
+  Vec2 v = d->getComponent<Rigidbody2D>()->velocity();
+  e.run(30);
+  EXPECT_NEAR(d->getComponent<Rigidbody2D>()->velocity().y, v.y, 1e-4f);
+
+  k->getComponent<Rigidbody2D>()->setVelocity({1, 0});
+  s->getComponent<Rigidbody2D>()->setVelocity({1, 0});
+  e.run(60);
+  EXPECT_NEAR(k->transform().position().x, 3, 0.02f);
+  EXPECT_FLOAT_EQ(s->transform().position().x, 4) << "static bodies ignore velocities";
+}
+
+TEST_F(Bodies, GravityScaleZeroFloats) {
+  GameObject* b = ball(scene(), "Ball", {0, 5}, 0.2f);
+  b->getComponent<Rigidbody2D>()->setGravityScale(0);
+  e.run(60);
+  EXPECT_FLOAT_EQ(b->transform().position().y, 5);
+}
+
+TEST_F(Bodies, ColliderWithoutBodyIsStaticAndHoldsThings) {
+  GameObject* g = groundBox(scene(), "Ground", {0, -0.5f}, {10, 1});
+  GameObject* b = ball(scene(), "Ball", {0, 2}, 0.25f);
+  e.run(180);
+  EXPECT_NEAR(b->transform().position().y, 0.25f, 0.02f);
+  EXPECT_FLOAT_EQ(g->transform().position().y, -0.5f) << "the ground does not move";
+  EXPECT_EQ(g->getComponent<BoxCollider2D>()->attachedRigidbody(), nullptr);
+  EXPECT_EQ(b->getComponent<CircleCollider2D>()->attachedRigidbody(),
+            b->getComponent<Rigidbody2D>());
+}
+
+TEST_F(Bodies, ColliderOnAChildBelongsToTheParentsBody) {
+  groundBox(scene(), "Ground", {0, -0.5f}, {20, 1});
+  GameObject* body = scene().createObject("Body");
+  body->transform().setPosition(Vec2{0, 3});
+  auto* rb = body->addComponent<Rigidbody2D>();
+  GameObject* child = scene().createObject("Foot", body);
+  child->transform().setLocalPosition({1, 0});
+  auto* foot = child->addComponent<CircleCollider2D>();
+  foot->setRadius(0.3f);
+  EXPECT_EQ(foot->attachedRigidbody(), rb);
+  ASSERT_EQ(rb->attachedColliders().size(), 1u);
+  // The only shape is off the body's origin: the centre of mass sits there.
+  EXPECT_NEAR(rb->worldCenterOfMass().x, 1, 1e-4f);
+  e.run(180);
+  EXPECT_NEAR(child->transform().position().y, 0.3f, 0.02f) << "the child's circle holds the body";
+  // The child keeps its place on the body; only the body's object is written by physics.
+  EXPECT_NEAR(distance(child->transform().position().xy(), body->transform().position().xy()), 1,
+              1e-3f);
+}
+
+TEST_F(Bodies, BodyAddedLaterTakesOverTheCollidersBelowIt) {
+  GameObject* o = scene().createObject("Crate");
+  o->transform().setPosition(Vec2{0, 5});
+  auto* box = o->addComponent<BoxCollider2D>();
+  e.run(10);
+  EXPECT_EQ(box->attachedRigidbody(), nullptr);
+  EXPECT_FLOAT_EQ(o->transform().position().y, 5);
+  auto* rb = o->addComponent<Rigidbody2D>();
+  EXPECT_EQ(box->attachedRigidbody(), rb);
+  e.run(30);
+  EXPECT_LT(o->transform().position().y, 4.5f) << "the crate falls now";
+  scene().destroy(rb);
+  e.run(1);
+  EXPECT_EQ(box->attachedRigidbody(), nullptr) << "back on a static body of its own";
+  float y = o->transform().position().y;
+  e.run(30);
+  EXPECT_FLOAT_EQ(o->transform().position().y, y);
+}
+
+TEST_F(Bodies, MovingATransformTeleportsItsBody) {
+  groundBox(scene(), "Ground", {0, -0.5f}, {40, 1});
+  GameObject* b = ball(scene(), "Ball", {0, 0.25f}, 0.25f);
+  auto* rb = b->getComponent<Rigidbody2D>();
+  e.run(30);
+  b->transform().setPosition(Vec2{5, 3});
+  e.run(1);
+  EXPECT_NEAR(rb->position().x, 5, 1e-4f);
+  EXPECT_GT(rb->position().y, 2.9f);
+  EXPECT_LT(rb->velocity().y, 0) << "and it falls from there";
+  // Moving a parent moves the body with it.
+  GameObject* parent = scene().createObject("Holder");
+  GameObject* c = ball(scene(), "Held", {0, 0}, 0.1f, BodyType::Kinematic);
+  scene().destroy(c);
+  e.run(1);
+  GameObject* held = scene().createObject("Held", parent);
+  held->transform().setLocalPosition({1, 1});
+  auto* hrb = held->addComponent<Rigidbody2D>();
+  hrb->setBodyType(BodyType::Kinematic);
+  held->addComponent<CircleCollider2D>()->setRadius(0.1f);
+  parent->transform().setPosition(Vec2{10, 10});
+  e.run(1);
+  EXPECT_NEAR(hrb->position().x, 11, 1e-4f);
+  EXPECT_NEAR(hrb->position().y, 11, 1e-4f);
+}
+
+TEST_F(Bodies, MovingAStaticCollidersObjectMovesItsShape) {
+  GameObject* g = groundBox(scene(), "Platform", {0, -0.5f}, {2, 1});
+  GameObject* b = ball(scene(), "Ball", {0, 0.25f}, 0.25f);
+  e.run(30);
+  g->transform().setPosition(Vec2{10, -0.5f});
+  e.run(60);
+  EXPECT_LT(b->transform().position().y, -1) << "the platform left; the ball fell";
+  EXPECT_TRUE(g->getComponent<BoxCollider2D>()->overlapPoint({10, -0.5f}));
+  EXPECT_FALSE(g->getComponent<BoxCollider2D>()->overlapPoint({0, -0.5f}));
+}
+
+TEST_F(Bodies, RotationFollowsTheBodyInDegrees) {
+  GameObject* b = ball(scene(), "Wheel", {0, 0}, 0.5f);
+  auto* rb = b->getComponent<Rigidbody2D>();
+  rb->setGravityScale(0);
+  rb->setAngularVelocity(90);  // degrees per second, counter-clockwise
+  rb->setAngularDamping(0);
+  e.run(60);
+  float turned = 90 * world().stepCount() / 60.f;  // 1.5 degrees a step
+  EXPECT_NEAR(b->transform().rotation(), turned, 0.01f);
+  EXPECT_NEAR(rb->rotation(), turned, 0.01f);
+  EXPECT_NEAR(rb->angularVelocity(), 90, 0.01f);
+  rb->setRotation(-30);
+  EXPECT_FLOAT_EQ(b->transform().rotation(), -30);
+  e.run(1);
+  EXPECT_NEAR(rb->rotation(), -28.5f, 0.01f);
+}
+
+TEST_F(Bodies, SwitchingToStaticStopsABodyAndDynamicReleasesIt) {
+  GameObject* b = ball(scene(), "Ball", {0, 10}, 0.2f);
+  auto* rb = b->getComponent<Rigidbody2D>();
+  e.run(30);
+  rb->setBodyType(BodyType::Static);
+  EXPECT_EQ(rb->velocity(), Vec2{});
+  float y = b->transform().position().y;
+  e.run(30);
+  EXPECT_FLOAT_EQ(b->transform().position().y, y);
+  rb->setBodyType(BodyType::Dynamic);
+  EXPECT_EQ(rb->velocity(), Vec2{}) << "released from rest";
+  e.run(30);
+  EXPECT_LT(b->transform().position().y, y - 1);
+}
+
+TEST_F(Bodies, SimulationOffFreezesAndHidesABody) {
+  GameObject* b = ball(scene(), "Ball", {0, 10}, 0.2f);
+  auto* rb = b->getComponent<Rigidbody2D>();
+  rb->setSimulated(false);
+  e.run(30);
+  EXPECT_FLOAT_EQ(b->transform().position().y, 10);
+  EXPECT_EQ(world().overlapCircle({0, 10}, 0.1f, LayerMask::all()), nullptr);
+  rb->setSimulated(true);
+  EXPECT_NE(world().overlapCircle({0, 10}, 0.1f, LayerMask::all()), nullptr);
+  e.run(30);
+  EXPECT_LT(b->transform().position().y, 9);
+}
+
+TEST_F(Bodies, HidingAnObjectOrDisablingAComponentTakesItOutOfTheWorld) {
+  GameObject* g = groundBox(scene(), "Ground", {0, -0.5f}, {10, 1});
+  GameObject* b = ball(scene(), "Ball", {0, 0.25f}, 0.25f);
+  e.run(10);
+  g->setActive(false);
+  EXPECT_EQ(world().overlapCircle({0, -0.5f}, 0.1f, LayerMask::all()), nullptr);
+  e.run(20);
+  EXPECT_LT(b->transform().position().y, 0) << "falls through the hidden ground";
+  g->setActive(true);
+  EXPECT_NE(world().overlapCircle({0, -0.5f}, 0.1f, LayerMask::all()), nullptr);
+
+  auto* rb = b->getComponent<Rigidbody2D>();
+  b->transform().setPosition(Vec2{0, 3});
+  rb->setVelocity({});
+  rb->setEnabled(false);
+  e.run(20);
+  EXPECT_FLOAT_EQ(b->transform().position().y, 3) << "a disabled body component holds still";
+  rb->setEnabled(true);
+  b->getComponent<CircleCollider2D>()->setEnabled(false);
+  e.run(120);
+  EXPECT_LT(b->transform().position().y, -1) << "without its collider it falls through";
 }
 
 }  // namespace

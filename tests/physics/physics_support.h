@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/engine.h"
@@ -79,10 +81,23 @@ inline float lowestY(GameObject* strokeObject) {
   return y;
 }
 
+// An engine whose resources are an empty folder: the game's own physics settings (layers that
+// ignore each other) stay out of these tests.
+inline Engine::Config isolated() {
+  static const std::filesystem::path empty = [] {
+    auto p = std::filesystem::temp_directory_path() / ("inkfall-physics-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(p);
+    return p;
+  }();
+  Engine::Config c;
+  c.resourceDir = empty;
+  return c;
+}
+
 class PhysicsTest : public ::testing::Test {
- protected:
+ public:
   PhysicsTest() { Log::setEcho(std::getenv("INKFALL_TEST_LOG") != nullptr); }
-  Engine e{{}};
+  Engine e{isolated()};
   Scene& scene() { return e.scene(); }
   PhysicsWorld& world() { return e.scene().system<PhysicsWorld>(); }
 };
