@@ -40,11 +40,14 @@ class TempDir {
 class Harness {
  public:
   // `persistent`: keep preferences in a temporary data directory (else in memory).
-  explicit Harness(bool persistent = true) {
+  explicit Harness(bool persistent = true) : Harness(persistent, {}) {}
+  // `resourceDir`: where templates are read from (empty: the game's data directory).
+  Harness(bool persistent, const std::filesystem::path& resourceDir) {
     Log::setEcho(std::getenv("INKFALL_TEST_LOG") != nullptr);
     Engine::Config cfg;
     cfg.headless = true;
     if (persistent) cfg.dataDir = dir_.path();
+    cfg.resourceDir = resourceDir;
     engine_ = std::make_unique<Engine>(cfg);
   }
 

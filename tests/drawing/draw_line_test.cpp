@@ -1,0 +1,366 @@
+// The drawing controller in a small level: taps, long strokes, blocked presses, the drawing
+// pause, a second finger, freezing and releasing the level's bodies, and the failure cases.
+#include <gtest/gtest.h>
+
+#include "drawing/draw_line.h"
+#include "platform/log.h"
+#include "platform/ui.h"
+#include "support/level_fixture.h"
+
+namespace inkfall {
+namespace {
+
+using ink::BodyType;
+using ink::Vec2;
+using testing::LevelFixture;
+using testing::LevelOptions;
+
+// Where a world point lands after the trip to the screen and back (what the controller sees).
+Vec2 seen(LevelFixture& fx, Vec2 world) { return fx.engine().screenToWorld(fx.screen(world)); }
+
+void expectVecNear(Vec2 a, Vec2 b, float eps = 1e-4f) {
+  EXPECT_NEAR(a.x, b.x, eps);
+  EXPECT_NEAR(a.y, b.y, eps);
+}
+
+LevelOptions everyPoint() {
+  LevelOptions o;
+  o.linePointsMinDistance = 0;  // every frame's pen position is accepted
+  return o;
+}
+
+TEST(DrawLine, TapMakesTwoCoincidingPointsOfMassFourHundredths) {
+  LevelFixture fx;
+  fx.pressAt(3, {0, 1});
+  fx.releaseAt(4, {0, 1});
+  fx.run(5);
+
+  auto strokes = fx.strokes();
+  ASSERT_EQ(strokes.size(), 1u);
+  Line* s = strokes[0];
+  Vec2 at = seen(fx, {0, 1});
+  ASSERT_EQ(s->pointsCount, 2);
+  expectVecNear(s->points[0], at);
+  EXPECT_EQ(s->points[1], s->points[0]);
+  EXPECT_FLOAT_EQ(s->rb->mass(), 0.04f);
+  EXPECT_TRUE(s->rb->simulated());
+  EXPECT_EQ(s->gameObject().layer(), 0);
+  EXPECT_EQ(s->gameObject().parent(), fx.drawObject);
+  EXPECT_EQ(fx.draw->countLine, 1);
+  EXPECT_EQ(fx.ui->tempCount, 1);
+  EXPECT_TRUE(fx.draw->line.empty());
+  EXPECT_TRUE(fx.penCircle->isTrigger());
+  // The closing circle sits on the last point.
+  auto circles = s->gameObject().getComponents<ink::CircleCollider2D>();
+  ASSERT_FALSE(circles.empty());
+  expectVecNear(circles.back()->offset(), at);
+}
+
+TEST(DrawLine, MassIsTwoHundredthsPerPointUpToTwo) {
+  struct Case {
+    int drawFrames;  // frames with the pointer held, the press frame included
+    int points;
+    float mass;
+  };
+  for (Case c : {Case{1, 2, 0.04f}, Case{50, 50, 1.0f}, Case{100, 100, 2.0f},
+                 Case{101, 101, 2.0f}, Case{150, 150, 2.0f}}) {
+    SCOPED_TRACE(std::to_string(c.drawFrames) + " frames");
+    LevelFixture fx(everyPoint());
+    fx.pressAt(3, {-2, 2});
+    fx.releaseAt(3 + c.drawFrames, {-2, 2});
+    fx.run(4 + c.drawFrames);
+    auto strokes = fx.strokes();
+    ASSERT_EQ(strokes.size(), 1u);
+    EXPECT_EQ(strokes[0]->pointsCount, c.points);
+    EXPECT_EQ(strokes[0]->lineRenderer->positionCount(), c.points);
+    EXPECT_FLOAT_EQ(strokes[0]->rb->mass(), c.mass);
+  }
+}
+
+TEST(DrawLine, LevelStandsStillWhileDrawingAndEveryBodyEndsDynamic) {
+  LevelFixture fx;
+  auto* elevator = fx.scene().createObject("Elevator", fx.root);
+  elevator->transform().setLocalPosition({-6, 0});
+  auto* elevatorBody = elevator->addComponent<ink::Rigidbody2D>();
+  elevatorBody->setBodyType(BodyType::Kinematic);
+  elevator->addComponent<ink::BoxCollider2D>();
+  auto* shelf = fx.scene().createObject("Shelf", fx.root);
+  shelf->transform().setLocalPosition({-6, 2});
+  auto* shelfBody = shelf->addComponent<ink::Rigidbody2D>();
+  shelfBody->setBodyType(BodyType::Static);
+  shelf->addComponent<ink::BoxCollider2D>();
+  fx.penBody->setBodyType(BodyType::Kinematic);
+
+  fx.pressAt(3, {0, 2});
+  for (int f = 4; f < 10; ++f) fx.moveAt(f, {0.2f * float(f - 3), 2});
+  fx.releaseAt(10, {1.4f, 2});
+  fx.run(6);
+
+  ASSERT_EQ(fx.strokes().size(), 1u);
+  Line* s = fx.strokes()[0];
+  EXPECT_TRUE(fx.draw->levelFrozen());
+  EXPECT_EQ(fx.boxBody->bodyType(), BodyType::Static);
+  EXPECT_EQ(elevatorBody->bodyType(), BodyType::Static);
+  EXPECT_EQ(shelfBody->bodyType(), BodyType::Static);
+  EXPECT_EQ(s->rb->bodyType(), BodyType::Static);
+  EXPECT_FALSE(s->rb->simulated());
+  EXPECT_EQ(s->gameObject().layer(), 3);
+  EXPECT_EQ(fx.penBody->bodyType(), BodyType::Kinematic) << "the pen keeps moving";
+  EXPECT_TRUE(fx.drawingAudio->enabled());
+  EXPECT_TRUE(fx.blockUI->activeSelf());
+  EXPECT_FALSE(fx.penCircle->isTrigger());
+  EXPECT_GT(s->pointsCount, 2);
+
+  fx.run(5);
+  EXPECT_FALSE(fx.draw->levelFrozen());
+  for (ink::Rigidbody2D* body : {fx.boxBody, elevatorBody, shelfBody, s->rb.get(), fx.penBody})
+    EXPECT_EQ(body->bodyType(), BodyType::Dynamic) << body->gameObject().name;
+  EXPECT_FALSE(fx.drawingAudio->enabled());
+  EXPECT_FALSE(fx.blockUI->activeSelf());
+  EXPECT_TRUE(fx.penCircle->isTrigger());
+  EXPECT_TRUE(s->rb->simulated());
+}
+
+TEST(DrawLine, BlockedPressStartsLateWithoutSoundOverlayOrFreezing) {
+  LevelFixture fx;
+  fx.pressAt(3, {5, 0});  // inside the wall
+  fx.run(3);
+  EXPECT_TRUE(fx.strokes().empty());
+  expectVecNear(fx.pen->transform().position().xy(), seen(fx, {5, 0}));
+  EXPECT_TRUE(fx.draw->line.empty());
+
+  // Dragging off the wall: the pen follows and the stroke starts once it is clear.
+  fx.moveAt(4, {1, 0});
+  ASSERT_TRUE(fx.h().runUntil([&] { return !fx.draw->line.empty(); }, 30));
+  EXPECT_EQ(fx.draw->line->pointsCount, 0) << "its first point comes next frame";
+  fx.run(3);
+  EXPECT_GT(fx.draw->line->pointsCount, 0);
+  EXPECT_FALSE(fx.drawingAudio->enabled());
+  EXPECT_FALSE(fx.blockUI->activeSelf());
+  EXPECT_FALSE(fx.draw->levelFrozen());
+  EXPECT_EQ(fx.boxBody->bodyType(), BodyType::Dynamic);
+
+  fx.releaseAt(fx.frame() + 1, {1, 0});
+  fx.run(2);
+  ASSERT_EQ(fx.strokes().size(), 1u);
+  EXPECT_TRUE(fx.strokes()[0]->rb->simulated());
+  EXPECT_EQ(fx.ui->tempCount, 1);
+}
+
+TEST(DrawLine, BlockedReleaseOnlyHidesOverlayAndSound) {
+  LevelFixture fx;
+  fx.pressAt(3, {5, 0});
+  fx.releaseAt(4, {5, 0});
+  fx.run(5);
+  EXPECT_TRUE(fx.strokes().empty());
+  EXPECT_EQ(fx.ui->tempCount, 0);
+  EXPECT_EQ(fx.draw->countLine, 0);
+  EXPECT_EQ(fx.boxBody->bodyType(), BodyType::Dynamic);
+}
+
+TEST(DrawLine, PenTouchingABlockingColliderFollowsSlowlyAndStillDraws) {
+  LevelFixture fx(everyPoint());
+  fx.pressAt(3, {1, 0});
+  for (int f = 4; f <= 24; ++f) fx.moveAt(f, {1 + 0.2f * float(f - 4), 0});  // into the wall
+  fx.run(40);
+  Line* s = fx.draw->line.get();
+  ASSERT_TRUE(s);
+  EXPECT_LT(fx.pen->transform().position().x, 4.0f) << "the solid pen stops at the wall";
+  EXPECT_FLOAT_EQ(fx.draw->speed, 10);
+  int before = s->pointsCount;
+  fx.run(5);
+  EXPECT_EQ(s->pointsCount, before + 5) << "points are added while blocked";
+
+  fx.moveAt(fx.frame() + 1, {1, 1});
+  ASSERT_TRUE(fx.h().runUntil([&] { return fx.draw->speed == 50; }, 30));
+}
+
+TEST(DrawLine, PauseStopsPressAndDragButNotTheRelease) {
+  {
+    SCOPED_TRACE("paused before the press");
+    LevelFixture fx;
+    fx.run(2);
+    fx.ui->stopDrawLine = true;
+    fx.pressAt(3, {0, 1});
+    fx.moveAt(4, {1, 1});
+    fx.releaseAt(6, {1, 1});
+    fx.run(6);
+    EXPECT_TRUE(fx.strokes().empty());
+    EXPECT_FALSE(fx.drawingAudio->enabled());
+    EXPECT_EQ(fx.ui->tempCount, 0);
+  }
+  {
+    SCOPED_TRACE("paused while drawing");
+    LevelFixture fx(everyPoint());
+    fx.pressAt(3, {0, 1});
+    fx.run(5);
+    Line* s = fx.draw->line.get();
+    ASSERT_TRUE(s);
+    int points = s->pointsCount;
+    fx.ui->stopDrawLine = true;
+    fx.moveAt(fx.frame() + 1, {1, 1});
+    fx.run(3);
+    EXPECT_EQ(s->pointsCount, points) << "no point while paused";
+    fx.releaseAt(fx.frame() + 1, {1, 1});
+    fx.run(2);
+    EXPECT_TRUE(s->rb->simulated());
+    EXPECT_EQ(fx.ui->tempCount, 1);
+    EXPECT_EQ(fx.boxBody->bodyType(), BodyType::Dynamic);
+  }
+}
+
+TEST(DrawLine, SecondFingerSuppressesHandlingAndANewPressLeavesTheOldStroke) {
+  LevelFixture fx(everyPoint());
+  auto finger = [&](uint64_t f, auto fn) { fx.h().at(f, fn); };
+  Vec2 a = fx.screen({-2, 1}), b = fx.screen({2, 3}), c = fx.screen({0, 2});
+  finger(3, [=](ink::Input& in) { in.fingerDown(1, a); });
+  finger(4, [=](ink::Input& in) { in.fingerMove(1, a + Vec2(5, 0)); });
+  finger(5, [=](ink::Input& in) { in.fingerDown(2, b); });
+  finger(6, [=](ink::Input& in) { in.fingerMove(1, a + Vec2(30, 0)); });
+  finger(8, [=](ink::Input& in) { in.fingerUp(1, a + Vec2(30, 0)); });  // two touches
+  finger(10, [=](ink::Input& in) { in.fingerUp(2, b); });
+  fx.run(4);
+  Line* first = fx.draw->line.get();
+  ASSERT_TRUE(first);
+  int points = first->pointsCount;
+  fx.run(7);
+  EXPECT_EQ(first->pointsCount, points) << "no drawing with two fingers down";
+  EXPECT_FALSE(first->rb->simulated()) << "a release with two touches finishes nothing";
+  EXPECT_EQ(fx.ui->tempCount, 0);
+  EXPECT_EQ(fx.draw->line.get(), first);
+
+  finger(12, [=](ink::Input& in) { in.fingerDown(3, c); });
+  finger(14, [=](ink::Input& in) { in.fingerUp(3, c); });
+  fx.run(4);
+  ASSERT_EQ(fx.strokes().size(), 2u);
+  EXPECT_FALSE(first->rb->simulated()) << "the replaced stroke stays without physics";
+  EXPECT_EQ(first->gameObject().layer(), 3);
+  Line* second = fx.strokes()[0] == first ? fx.strokes()[1] : fx.strokes()[0];
+  EXPECT_TRUE(second->rb->simulated());
+  EXPECT_EQ(second->gameObject().layer(), 0);
+  EXPECT_EQ(fx.ui->tempCount, 1);
+}
+
+TEST(DrawLine, PenWidthsAndTheFixedPenCollider) {
+  struct Case {
+    int pen;
+    float width;
+  };
+  for (Case c : {Case{0, 0.1f}, Case{3, 0.1f}, Case{6, 0.12f}, Case{7, 0.16f}, Case{8, 0.1f},
+                 Case{9, 0.14f}}) {
+    SCOPED_TRACE("pen " + std::to_string(c.pen));
+    LevelOptions o;
+    o.pen = c.pen;
+    LevelFixture fx(o);
+    fx.pressAt(3, {0, 1});
+    fx.releaseAt(4, {0, 1});
+    fx.run(5);
+    EXPECT_FLOAT_EQ(fx.draw->lineWidth, c.width);
+    EXPECT_FLOAT_EQ(fx.penCircle->radius(), 0.05f);
+    ASSERT_TRUE(fx.draw->linePrefab);
+    EXPECT_EQ(fx.draw->linePrefab->resourcePath(), "Line/" + std::to_string(c.pen));
+    ASSERT_EQ(fx.strokes().size(), 1u);
+    Line* s = fx.strokes()[0];
+    EXPECT_FLOAT_EQ(s->lineRenderer->startWidth, c.width);
+    EXPECT_FLOAT_EQ(s->edge->edgeRadius(), c.width * 0.5f);
+    EXPECT_FLOAT_EQ(s->circleRadius(), c.width * 0.5f);
+  }
+}
+
+// The stroke object vanished while drawing: the release still frees the level.
+TEST(DrawLine, ReleaseAfterTheStrokeVanishedStillReleasesTheLevel) {
+  LevelFixture fx;
+  fx.pressAt(3, {0, 1});
+  fx.moveAt(4, {0.5f, 1});
+  fx.run(5);
+  ASSERT_TRUE(fx.draw->line);
+  ASSERT_TRUE(fx.draw->levelFrozen());
+  fx.scene().destroy(&fx.draw->line->gameObject());  // gone at the end of the next frame
+  fx.run(1);
+  ASSERT_FALSE(fx.draw->line);
+  fx.releaseAt(fx.frame() + 1, {0.5f, 1});
+  fx.run(1);
+  EXPECT_FALSE(fx.draw->levelFrozen());
+  EXPECT_EQ(fx.boxBody->bodyType(), BodyType::Dynamic);
+  EXPECT_FALSE(fx.blockUI->activeSelf());
+  EXPECT_FALSE(fx.drawingAudio->enabled());
+  EXPECT_TRUE(fx.penCircle->isTrigger());
+  EXPECT_EQ(fx.ui->tempCount, 0);
+  EXPECT_TRUE(fx.draw->line.empty());
+}
+
+// Started late, released before its first point: nothing was drawn, nothing is left or counted.
+TEST(DrawLine, StrokeReleasedBeforeItsFirstPointIsRemoved) {
+  LevelFixture fx;
+  fx.pressAt(3, {5, 0});  // blocked
+  fx.run(3);
+  fx.pen->transform().setPosition(seen(fx, {0, 1}));  // the pen is clear now
+  fx.moveAt(4, {0, 1});
+  fx.run(1);
+  ASSERT_TRUE(fx.draw->line);
+  ASSERT_EQ(fx.draw->line->pointsCount, 0);
+  fx.releaseAt(5, {0, 1});
+  fx.run(2);
+  EXPECT_TRUE(fx.strokes().empty());
+  EXPECT_EQ(fx.ui->tempCount, 0);
+  EXPECT_EQ(fx.draw->countLine, 0);
+  EXPECT_TRUE(fx.penCircle->isTrigger());
+  for (ink::Rigidbody2D* body : fx.scene().findComponents<ink::Rigidbody2D>())
+    EXPECT_EQ(body->bodyType(), BodyType::Dynamic) << body->gameObject().name;
+}
+
+TEST(DrawLine, MissingHudOrStrokeTemplateDrawsNothingAndSaysSoOnce) {
+  struct Case {
+    const char* what;
+    LevelOptions options;
+    const char* logged;
+  };
+  LevelOptions noHud;
+  noHud.withMainUI = false;
+  LevelOptions noTemplate;
+  noTemplate.withStrokeTemplates = false;
+  for (const Case& c : {Case{"no MainUI", noHud, "no UIControl"},
+                        Case{"no stroke template", noTemplate, "no stroke template for pen 0"}}) {
+    SCOPED_TRACE(c.what);
+    ink::LogCapture log;
+    LevelFixture fx(c.options);
+    for (uint64_t f = 3; f < 30; f += 4) {
+      fx.pressAt(f, {0, 1});
+      fx.moveAt(f + 1, {1, 1});
+      fx.releaseAt(f + 2, {1, 1});
+    }
+    fx.run(32);
+    EXPECT_TRUE(fx.strokes().empty());
+    EXPECT_EQ(fx.draw->countLine, 0);
+    EXPECT_EQ(log.count(c.logged), 1u);
+    EXPECT_FALSE(fx.draw->levelFrozen());
+    EXPECT_EQ(fx.boxBody->bodyType(), BodyType::Dynamic);
+  }
+}
+
+TEST(DrawLine, PressOnAHudButtonDrawsNothing) {
+  LevelFixture fx;
+  auto* canvas = fx.scene().createObject("Canvas");
+  canvas->addComponent<ink::UICanvas>();
+  auto* buttonObject = fx.scene().createObject("Restart", canvas);
+  ink::addRect(*buttonObject, {0.5f, 0.5f}, {200, 200});
+  buttonObject->addComponent<ink::Image>();
+  int clicks = 0;
+  buttonObject->addComponent<ink::Button>()->addClickListener([&] { ++clicks; });
+
+  Vec2 centre = fx.engine().screenSize() * 0.5f;
+  fx.h().pressAt(3, centre);
+  fx.h().releaseAt(4, centre);
+  fx.run(5);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(fx.strokes().empty());
+  EXPECT_EQ(fx.ui->tempCount, 0);
+
+  fx.pressAt(7, {-6, 3});  // away from the button
+  fx.releaseAt(8, {-6, 3});
+  fx.run(4);
+  EXPECT_EQ(fx.strokes().size(), 1u);
+}
+
+}  // namespace
+}  // namespace inkfall
