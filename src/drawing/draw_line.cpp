@@ -20,10 +20,10 @@ using ink::Vec3;
 
 namespace {
 
-constexpr int kDrawingLayer = 3;   // the stroke being drawn
-constexpr int kFinishedLayer = 0;  // finished strokes
-constexpr float kClearGain = 50;   // 1/s, pen follow gain while clear
-constexpr float kBlockedGain = 10;  // 1/s, while the pen touches a blocking collider
+constexpr int kDrawingLayer = 3;        // the stroke being drawn
+constexpr int kFinishedLayer = 0;       // finished strokes
+constexpr float kClearGain = 50;        // 1/s, pen follow gain while clear
+constexpr float kBlockedGain = 10;      // 1/s, while the pen touches a blocking collider
 constexpr float kMassPerPoint = 0.02f;  // kg
 constexpr int kMaxMassPoints = 100;     // strokes longer than this weigh as much as 100 points
 constexpr const char* kPenTag = "Pen";
@@ -45,8 +45,7 @@ void DrawLine::start() {
 
   ink::GameObject* mainUI = scene().find("MainUI");
   uiControl = mainUI ? mainUI->getComponent<UIControl>() : nullptr;
-  if (!uiControl)
-    ink::Log::error("DrawLine: no UIControl on an object \"MainUI\", drawing is off");
+  if (!uiControl) ink::Log::error("DrawLine: no UIControl on an object \"MainUI\", drawing is off");
 
   if (penIndex == 7) lineWidth = 0.16f;
   if (penIndex == 9) lineWidth = 0.14f;
@@ -71,8 +70,8 @@ void DrawLine::update() {
 
 Vec3 DrawLine::pointerWorld() {
   Vec2 screen = engine().input().pointerPosition();
-  Vec2 world = cam ? cam->screenToWorld(screen, engine().screenSize())
-                   : engine().screenToWorld(screen);
+  Vec2 world =
+      cam ? cam->screenToWorld(screen, engine().screenSize()) : engine().screenToWorld(screen);
   return Vec3(world, 0);
 }
 

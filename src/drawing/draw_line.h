@@ -29,19 +29,19 @@ class DrawLine : public ink::Component {
   ink::Handle<ink::Camera> cam;  // the main camera, taken at start
 
  public:
-  ink::Handle<Line> line;            // the stroke being drawn; empty between strokes
-  ink::Prefab linePrefab;            // "Line/" + the selected pen, loaded at start
-  float linePointsMinDistance = 0;   // world units between accepted points
-  float lineWidth = 0.1f;            // world units; 0.1, or 0.12 / 0.16 / 0.14 for pens 6 / 7 / 9
-  ink::Vec3 mouse;                   // the pointer's last world position (z 0)
+  ink::Handle<Line> line;           // the stroke being drawn; empty between strokes
+  ink::Prefab linePrefab;           // "Line/" + the selected pen, loaded at start
+  float linePointsMinDistance = 0;  // world units between accepted points
+  float lineWidth = 0.1f;           // world units; 0.1, or 0.12 / 0.16 / 0.14 for pens 6 / 7 / 9
+  ink::Vec3 mouse;                  // the pointer's last world position (z 0)
   // The pen's collider: radius 0.05 from start on, whatever the pen; solid while a stroke is
   // drawn, a trigger otherwise.
   ink::Handle<ink::CircleCollider2D> circle;
   ink::Handle<ink::GameObject> pen;  // the object that traces the stroke
   float speed = 50;                  // follow gain, 1/s: 50 while the pen is clear, 10 blocked
   ink::Handle<ink::Rigidbody2D> penRb;
-  ink::LayerMask layer;              // layers whose colliders block drawing
-  int countLine = 0;                 // strokes finished in this level
+  ink::LayerMask layer;  // layers whose colliders block drawing
+  int countLine = 0;     // strokes finished in this level
 
   void Begin();
   void Draw();

@@ -29,8 +29,8 @@ class Line : public ink::Component {
   float circleColliderRadius = 0.05f;
 
  public:
-  int pointsCount = 0;             // accepted points
-  std::vector<ink::Vec2> points;   // accepted points in order; never cleared
+  int pointsCount = 0;            // accepted points
+  std::vector<ink::Vec2> points;  // accepted points in order; never cleared
 
  private:
   float pointsMinDistance = 0;  // world units between accepted points, from the controller

@@ -20,22 +20,22 @@ class UIControl : public ink::Component {
   // Stroke allowances: [2] the three-star allowance, [1] widens the two-star band, [0] the
   // one-star band. Exactly three entries.
   std::vector<int> setupStar;
-  int countStar = 3;   // current rating, 3 down to 0: the level's result when it is won
-  int tempCount = 0;   // strokes finished in this level (the drawing controllers add them)
+  int countStar = 3;  // current rating, 3 down to 0: the level's result when it is won
+  int tempCount = 0;  // strokes finished in this level (the drawing controllers add them)
   ink::Handle<ink::GameObject> star1;
   ink::Handle<ink::GameObject> star2;
   ink::Handle<ink::GameObject> star3;
   ink::Handle<ink::Text> countLine;   // shows tempCount
   ink::Handle<ink::Text> showDuocVe;  // shows the largest count that keeps the rating
-  bool stopDrawLine = false;  // drawing paused while a panel covers the level
-  bool moveLeft = false;      // drive buttons held
+  bool stopDrawLine = false;          // drawing paused while a panel covers the level
+  bool moveLeft = false;              // drive buttons held
   bool moveRight = false;
-  ink::Handle<ink::GameObject> car;               // "CarRight", else "CarLeft", else none
-  ink::Handle<ink::AudioSource> drawingAudio;     // switched on while a stroke is drawn
-  ink::Handle<ink::GameObject> hint;              // "Hint", hidden at start
-  ink::Handle<ink::GameObject> blockUI;           // input blocker shown while drawing
-  int level = 0;                                  // 1–150, from the level root's name
-  ink::Handle<ink::RectTransform> miniCamera;     // inset showing the mini camera's view
+  ink::Handle<ink::GameObject> car;            // "CarRight", else "CarLeft", else none
+  ink::Handle<ink::AudioSource> drawingAudio;  // switched on while a stroke is drawn
+  ink::Handle<ink::GameObject> hint;           // "Hint", hidden at start
+  ink::Handle<ink::GameObject> blockUI;        // input blocker shown while drawing
+  int level = 0;                               // 1–150, from the level root's name
+  ink::Handle<ink::RectTransform> miniCamera;  // inset showing the mini camera's view
   double timeLine = 0;  // game clock (s) of the last hand-prompt activation, or of the start
   float rate = 0;       // idle delay of the hand prompt, seconds
   ink::Handle<ink::GameObject> hand;

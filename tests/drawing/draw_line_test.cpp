@@ -1,8 +1,9 @@
 // The drawing controller in a small level: taps, long strokes, blocked presses, the drawing
 // pause, a second finger, freezing and releasing the level's bodies, and the failure cases.
+#include "drawing/draw_line.h"
+
 #include <gtest/gtest.h>
 
-#include "drawing/draw_line.h"
 #include "platform/log.h"
 #include "platform/ui.h"
 #include "support/level_fixture.h"
@@ -62,8 +63,8 @@ TEST(DrawLine, MassIsTwoHundredthsPerPointUpToTwo) {
     int points;
     float mass;
   };
-  for (Case c : {Case{1, 2, 0.04f}, Case{50, 50, 1.0f}, Case{100, 100, 2.0f},
-                 Case{101, 101, 2.0f}, Case{150, 150, 2.0f}}) {
+  for (Case c : {Case{1, 2, 0.04f}, Case{50, 50, 1.0f}, Case{100, 100, 2.0f}, Case{101, 101, 2.0f},
+                 Case{150, 150, 2.0f}}) {
     SCOPED_TRACE(std::to_string(c.drawFrames) + " frames");
     LevelFixture fx(everyPoint());
     fx.pressAt(3, {-2, 2});

@@ -1,9 +1,10 @@
 // The stroke body on its own: which points it accepts, where its circles go, and the water push.
+#include "drawing/line.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "drawing/line.h"
 #include "support/level_fixture.h"
 
 namespace inkfall {
@@ -19,8 +20,7 @@ class LineTest : public ::testing::Test {
     std::string error;
     ink::Prefab prefab = fx.engine().templates().load("Line/0", &error);
     EXPECT_TRUE(prefab) << error;
-    ink::GameObject* o =
-        fx.engine().templates().instantiate(*prefab, fx.scene(), nullptr, &error);
+    ink::GameObject* o = fx.engine().templates().instantiate(*prefab, fx.scene(), nullptr, &error);
     EXPECT_TRUE(o) << error;
     Line* line = o->getComponent<Line>();
     line->UsePhysics(false);

@@ -1,8 +1,9 @@
 // The play scene's level loader: the stored level is built from its template; a missing or
 // broken level file is told to the player and logged, and never takes the game down.
+#include "menus/load_level.h"
+
 #include <gtest/gtest.h>
 
-#include "menus/load_level.h"
 #include "platform/log.h"
 #include "platform/ui_controls.h"
 #include "support/harness.h"
@@ -74,7 +75,9 @@ TEST_F(LoadLevelTest, LevelExistsBeforeTheSceneStarts) {
   ASSERT_TRUE(h.loadSceneJson(R"({"objects": [
     {"name": "Level Loader", "components": ["LoadLevel"]},
     {"name": "Later", "components": ["Target"]}
-  ]})", &error)) << error;
+  ]})",
+                              &error))
+      << error;
   EXPECT_TRUE(h.find("007/Target"));
   h.run(1);
   EXPECT_TRUE(h.find("007/Target"));

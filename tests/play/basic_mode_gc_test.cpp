@@ -1,10 +1,11 @@
 // The goal zone and the win countdown: the 3-2-1 course of a box resting in the zone, a box that
 // leaves, a second box, and the timed win sequence.
+#include "play/basic_mode_gc.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "play/basic_mode_gc.h"
 #include "play/target.h"
 #include "support/level_fixture.h"
 

@@ -1,8 +1,9 @@
 // The level HUD: star bands, the two numbers it shows, the star images, the level number, the
 // pen to claim, the hint and the hand prompt.
+#include "play/ui_control.h"
+
 #include <gtest/gtest.h>
 
-#include "play/ui_control.h"
 #include "support/level_fixture.h"
 
 namespace inkfall {
@@ -47,8 +48,15 @@ TEST(UIControl, StarBandsWithNoAllowances) {
 
 TEST(UIControl, StarBandsChangeExactlyAtTwoFourAndSeven) {
   LevelFixture fx(withStars({2, 1, 1}));
-  walkBands(fx, {{0, 3, "1"}, {1, 3, "1"}, {2, 2, "3"}, {3, 2, "3"}, {4, 1, "6"}, {5, 1, "6"},
-                 {6, 1, "6"}, {7, 0, ""}, {8, 0, ""}});
+  walkBands(fx, {{0, 3, "1"},
+                 {1, 3, "1"},
+                 {2, 2, "3"},
+                 {3, 2, "3"},
+                 {4, 1, "6"},
+                 {5, 1, "6"},
+                 {6, 1, "6"},
+                 {7, 0, ""},
+                 {8, 0, ""}});
 }
 
 TEST(UIControl, StartShowsTheThreeStarAllowanceAndTheCount) {
@@ -147,9 +155,8 @@ TEST(UIControl, ClaimPenIsTheFirstPenNotOwnedAmongTheFirstSix) {
     std::vector<int> owned;
     int claimPen;  // stored before: 7
   };
-  for (const Case& c : {Case{{}, 0}, Case{{0, 1}, 2}, Case{{0, 1, 2, 3, 4}, 5},
-                        Case{{0, 2, 3}, 1}, Case{{0, 1, 2, 3, 4, 5}, 7},
-                        Case{{0, 1, 2, 3, 4, 5, 6}, 7}}) {
+  for (const Case& c : {Case{{}, 0}, Case{{0, 1}, 2}, Case{{0, 1, 2, 3, 4}, 5}, Case{{0, 2, 3}, 1},
+                        Case{{0, 1, 2, 3, 4, 5}, 7}, Case{{0, 1, 2, 3, 4, 5, 6}, 7}}) {
     LevelFixture fx;
     fx.prefs().setInt("ClaimPen", 7);
     for (int p : c.owned) fx.prefs().setInt("Pen" + std::to_string(p), 1);
