@@ -1,5 +1,7 @@
 #include "platform/camera.h"
 
+#include "platform/registry.h"
+
 namespace ink {
 
 Rect Camera::viewport(Vec2 screen) const {
@@ -31,6 +33,13 @@ Vec2 Camera::screenToWorld(Vec2 p, Vec2 screen) const {
   if (ppu <= 0) return {};
   Vec2 c = transform().position().xy();
   return {c.x + (p.x - (v.x + v.w * 0.5f)) / ppu, c.y - (p.y - (v.y + v.h * 0.5f)) / ppu};
+}
+
+// Level and scene files place their camera: {"type": "Camera", "orthographicSize": 5, ...}.
+INK_COMPONENT(Camera, "Camera") {
+  t.field("orthographicSize", &Camera::orthographicSize);
+  t.field("aspect", &Camera::aspect);
+  t.field("backgroundColor", &Camera::backgroundColor);
 }
 
 }  // namespace ink
