@@ -1,10 +1,183 @@
-#include <cstdio>
+// The inkfall executable: reads the command line, picks the backends (a window, or an
+// offscreen surface / nothing when headless), opens the first scene and runs the frame loop.
+#include <SDL.h>
 
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <thread>
+
+#include "app/demo.h"
+#include "app/options.h"
 #include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/opener.h"
+#include "platform/prefs.h"
+#include "platform/render.h"
+#include "platform/render_sdl.h"
+#include "platform/window.h"
+
+namespace inkapp {
+
+namespace {
+
+constexpr float kLongestFrame = 0.1f;  // seconds; a stall (window drag, breakpoint) counts as this
+
+using Clock = std::chrono::steady_clock;
+
+std::string sceneNames(const ink::Engine& engine) {
+  std::string out = "Demo";
+  for (auto& s : engine.sceneTable()) out += ", " + s.name;
+  return out;
+}
+
+// Opens what the command line asks for. False (logged) when it cannot be opened.
+bool openFirstScene(ink::Engine& engine, const Options& o) {
+  if (o.level) {
+    engine.prefs().setInt("load_level", *o.level);
+    const ink::SceneInfo* play = engine.sceneInfo(2);
+    if (!play) {
+      ink::Log::error("--level: the play scene (build index 2) is not in the scene table");
+      return false;
+    }
+    std::string err;
+    if (!engine.openScene(*play, &err)) {
+      ink::Log::error("--level " + std::to_string(*o.level) + ": the play scene did not open: " + err);
+      return false;
+    }
+    return true;
+  }
+  if (o.scene == "Demo") {
+    openDemo(engine);
+    return true;
+  }
+  if (!o.scene.empty()) {
+    const ink::SceneInfo* info = engine.sceneInfo(o.scene);
+    if (!info) {
+      ink::Log::error("--scene: no scene named \"" + o.scene + "\" (known: " + sceneNames(engine) + ")");
+      return false;
+    }
+    std::string err;
+    if (!engine.openScene(*info, &err)) {
+      ink::Log::error("--scene " + o.scene + ": the scene did not open: " + err);
+      return false;
+    }
+    return true;
+  }
+  // Nothing asked: the start scene, else (or when it is not there yet) the demo.
+  if (const ink::SceneInfo* start = engine.sceneInfo(0)) {
+    std::string err;
+    if (engine.openScene(*start, &err)) return true;
+    ink::Log::warning("the start scene did not open (" + err + "); showing the demo instead");
+  }
+  openDemo(engine);
+  return true;
+}
+
+int run(const Options& o) {
+  std::filesystem::path dataDir = o.dataDir.empty() ? ink::defaultDataDir() : o.dataDir;
+  std::error_code ec;
+  std::filesystem::create_directories(dataDir, ec);
+  ink::Log::openFile(dataDir / "inkfall.log");
+  ink::Log::info(std::string("inkfall ") + INKFALL_VERSION + " starting; data in " + dataDir.string());
+
+  ink::Engine::Config cfg;
+  cfg.headless = o.headless;
+  cfg.dataDir = dataDir;
+  ink::Engine engine(cfg);
+  engine.uriOpener = ink::desktopUriOpener();
+
+  std::unique_ptr<ink::Window> window;
+  ink::SdlRenderer* renderer = nullptr;
+  std::string err;
+  if (!o.headless) {
+    ink::Window::Options wo;
+    wo.width = o.width;
+    wo.height = o.height;
+    wo.fullscreen = o.fullscreen;
+    window = ink::Window::open(wo, &err);
+    if (!window) {
+      ink::Log::error(err + " (no display? run with --headless)");
+      return 1;
+    }
+    auto r = ink::SdlRenderer::forWindow(window->sdl(), &err);
+    if (!r) {
+      ink::Log::error(err);
+      return 1;
+    }
+    renderer = r.get();
+    ink::Log::info("renderer: " + renderer->driverName());
+    engine.setRenderer(std::move(r));
+  } else if (!o.screenshot.empty()) {
+    auto r = ink::SdlRenderer::offscreen({float(o.width), float(o.height)}, &err);
+    if (!r) {
+      ink::Log::error(err);
+      return 1;
+    }
+    renderer = r.get();
+    engine.setRenderer(std::move(r));
+  } else {
+    engine.setRenderer(std::make_unique<ink::NullRenderBackend>(ink::Vec2{float(o.width), float(o.height)}));
+  }
+
+  if (!openFirstScene(engine, o)) return 1;
+
+  bool fixed = o.headless || o.fixedTime;
+  auto last = Clock::now();
+  int status = 0;
+  while (!engine.quitRequested()) {
+    auto frameStart = Clock::now();
+    if (window && !window->pumpEvents(engine)) break;
+    double dt = engine.config().fixedFrameTime;
+    if (!fixed && engine.time().frame > 0) {
+      dt = std::chrono::duration<double>(frameStart - last).count();
+      dt = std::clamp(dt, 0.0, double(kLongestFrame));
+    }
+    last = frameStart;
+    bool lastFrame = o.frames > 0 && engine.time().frame + 1 >= uint64_t(o.frames);
+    if (renderer && lastFrame && !o.screenshot.empty()) renderer->setCapture(true);
+    engine.tick(dt);
+    if (lastFrame) {
+      if (!o.screenshot.empty()) {
+        if (!renderer || renderer->lastFrame().empty() || !renderer->lastFrame().save(o.screenshot, &err)) {
+          ink::Log::error("--screenshot: cannot write " + o.screenshot.string() + ": " + err);
+          status = 1;
+        } else {
+          ink::Log::info("wrote frame " + std::to_string(engine.time().frame) + " to " + o.screenshot.string());
+        }
+      }
+      break;
+    }
+    if (window && !fixed) {
+      int fps = std::max(1, engine.time().targetFrameRate);
+      auto due = frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+      std::this_thread::sleep_until(due);
+    }
+  }
+  ink::Log::info("inkfall stopping after " + std::to_string(engine.time().frame) + " frames");
+  return status;
+}
+
+}  // namespace
+
+}  // namespace inkapp
 
 int main(int argc, char** argv) {
-  ink::Engine engine({});
-  engine.run(1);
-  std::puts("inkfall " INKFALL_VERSION);
-  return 0;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  inkapp::ParseResult parsed = inkapp::parseOptions(args);
+  if (!parsed.ok()) {
+    std::fprintf(stderr, "inkfall: %s\n", parsed.error.c_str());
+    return 2;
+  }
+  if (parsed.options.help) {
+    std::fputs(inkapp::usage().c_str(), stdout);
+    return 0;
+  }
+  if (parsed.options.version) {
+    std::puts("inkfall " INKFALL_VERSION);
+    return 0;
+  }
+  int status = inkapp::run(parsed.options);
+  SDL_Quit();
+  return status;
 }

@@ -301,7 +301,9 @@ void Canvas::fringe(std::span<const Vec2> sp, std::span<const Color> colors, boo
     float cosHalf = dot(m, n1);
     float len = cosHalf > 0.5f ? 1.f / cosHalf : 2.f;
     Color c = colors[i];
-    verts_.push_back(Vertex::at(sp[i], c));
+    // Half a pixel inside the edge to a pixel outside it: the soft rim also covers the
+    // rounding of the fill's own edge pixels.
+    verts_.push_back(Vertex::at(sp[i] - m * (0.5f * len), c));
     Vertex out = Vertex::at(sp[i] + m * len, c);
     out.a = 0;
     verts_.push_back(out);
@@ -333,6 +335,45 @@ void Canvas::fillPath(std::span<const Vec2> local, const Paint& paint, const Rec
       for (int t : tri) idx_.push_back(base + t);
     }
   };
+
+  // One colour, convex: rows of pixels go faster than triangles in a software renderer.
+  bool solid = !g || g->keys.empty();
+  bool rows = convex && solid;
+  // A vertical gradient over an upright rectangle: one colour per pixel row.
+  bool upright = transform_.b == 0 && transform_.c == 0;
+  bool gradientRows = !solid && upright && n == 4 && paint.direction == GradientDirection::Vertical;
+  if (rows || gradientRows) {
+    scratch_.clear();
+    for (Vec2 p : local) scratch_.push_back(transform_.apply(p));
+    flush();
+    bool done = false;
+    if (rows) {
+      done = sink_.fillConvex(scratch_, faded(paint.color));
+    } else {
+      float top = 1e9f, bottom = -1e9f, left = 1e9f, right = -1e9f;
+      for (Vec2 p : scratch_) {
+        top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+        left = std::min(left, p.x), right = std::max(right, p.x);
+      }
+      float h = bottom - top;
+      done = h > 0;
+      for (int y = int(std::ceil(top - 0.5f)); done && y < int(std::ceil(bottom - 0.5f)); ++y) {
+        // Key 0 is at the top of the picture on screen, whichever way local y runs.
+        Color c = faded(g->evaluate(clamp01((float(y) + 0.5f - top) / h)));
+        Vec2 row[4] = {{left, float(y)}, {right, float(y)}, {right, float(y + 1)}, {left, float(y + 1)}};
+        done = sink_.fillConvex(row, c);
+      }
+    }
+    if (done) {
+      if (antialias_) {
+        std::vector<Color> cols;
+        for (Vec2 p : local) cols.push_back(faded(paintAt(paint, bounds, p)));
+        std::vector<Vec2> sp = scratch_;
+        fringe(sp, cols);
+      }
+      return;
+    }
+  }
 
   if (banded) {
     // One convex piece per pair of neighbouring keys, so every key's colour is reached.
@@ -561,8 +602,8 @@ void Canvas::outlinePolygon(std::span<const Vec2> p, float w, Color c) {
     Vec2 n0{e0.y * orient, -e0.x * orient}, n1{e1.y * orient, -e1.x * orient};
     Vec2 m = (n0 + n1).normalized();
     float cosHalf = dot(m, n1);
-    float len = (w * 0.5f) / std::max(cosHalf, 0.35f);
-    outer[i] = b + m * len;
+    float len = w / std::max(cosHalf, 0.35f);
+    outer[i] = b;
     inner[i] = b - m * len;
   }
   ring(outer, inner, c);

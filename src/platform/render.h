@@ -156,6 +156,9 @@ class CanvasSink {
   virtual void text(std::string_view text, const Rect& box, const TextStyle& style,
                     const Affine2& transform) = 0;
   virtual void setClip(const Rect* pixels) = 0;  // null: no clip
+  // Optional fast paths (false: not offered; the canvas sends triangles instead). A convex
+  // polygon in window pixels, one colour; pixels whose centres are inside are filled.
+  virtual bool fillConvex(std::span<const Vec2> pixels, Color c) { return false; }
 };
 
 class Canvas {
@@ -192,7 +195,7 @@ class Canvas {
   void outlineRect(const Rect& r, float width, Color c);
   void outlineRoundedRect(const Rect& r, float radius, float width, Color c);
   void outlineCircle(Vec2 centre, float radius, float width, Color c);
-  // Closed outline centred on the polygon's edge.
+  // Closed outline of a polygon (either winding), inside its edge.
   void outlinePolygon(std::span<const Vec2> points, float width, Color c);
 
   // --- Lines ---

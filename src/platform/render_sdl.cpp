@@ -3,6 +3,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 
@@ -83,8 +84,53 @@ class SdlRenderer::Sink : public CanvasSink {
     ++stats.drawCalls;
     stats.triangles += int(idx.size() / 3);
     if (t && v.size() == 4 && idx.size() == 6 && blit(v, t)) return;
+    // Opaque colour needs no blending, and the software rasteriser fills it much faster.
+    bool opaque = !t;
+    for (size_t i = 0; opaque && i < v.size(); ++i) opaque = v[i].a == 255;
+    if (opaque) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
     SDL_RenderGeometry(r_, t, reinterpret_cast<const SDL_Vertex*>(v.data()), int(v.size()),
                        idx.data(), int(idx.size()));
+    if (opaque) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+  }
+
+  bool fillConvex(std::span<const Vec2> p, Color c) override {
+    if (p.size() < 3 || c.a <= 0) return true;
+    float ymin = p[0].y, ymax = p[0].y;
+    for (Vec2 q : p) ymin = std::min(ymin, q.y), ymax = std::max(ymax, q.y);
+    // Whole pixels from floor(low) up to floor(high), as SDL's own triangle filler counts them,
+    // so rows meet the triangles drawn next to them without a gap.
+    int y0 = std::max(int(std::floor(ymin)), -1), y1 = std::min(int(std::floor(ymax)), 1 << 15);
+    rects_.clear();
+    int lastX0 = 0, lastX1 = -1;
+    for (int y = y0; y < y1; ++y) {
+      // The span of this pixel row's centre line (kept inside the polygon's height).
+      float yc = std::clamp(float(y) + 0.5f, ymin, std::nextafter(ymax, ymin)), xl = 1e9f, xr = -1e9f;
+      for (size_t i = 0, n = p.size(); i < n; ++i) {
+        Vec2 a = p[i], b = p[(i + 1) % n];
+        if ((a.y <= yc && yc < b.y) || (b.y <= yc && yc < a.y)) {
+          float x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
+          xl = std::min(xl, x), xr = std::max(xr, x);
+        }
+      }
+      if (xr < xl) continue;
+      int x0 = int(std::floor(xl)), x1 = int(std::floor(xr));
+      if (x1 <= x0) continue;
+      // Rows with the same span merge into one rectangle.
+      if (!rects_.empty() && x0 == lastX0 && x1 == lastX1 && rects_.back().y + rects_.back().h == y) {
+        ++rects_.back().h;
+      } else {
+        rects_.push_back({x0, y, x1 - x0, 1});
+      }
+      lastX0 = x0, lastX1 = x1;
+    }
+    if (rects_.empty()) return true;
+    ++stats.drawCalls;
+    SDL_SetRenderDrawColor(r_, c.r8(), c.g8(), c.b8(), c.a8());
+    bool opaque = c.a8() == 255;
+    if (opaque) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRects(r_, rects_.data(), int(rects_.size()));
+    if (opaque) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    return true;
   }
 
   void text(std::string_view text, const Rect& box, const TextStyle& style,
@@ -218,6 +264,7 @@ class SdlRenderer::Sink : public CanvasSink {
   }
 
   SDL_Renderer* r_;
+  std::vector<SDL_Rect> rects_;
   uint64_t frame_ = 0;
   std::unordered_map<uint64_t, TexEntry> textures_;
   std::unordered_map<std::string, TextEntry> texts_;

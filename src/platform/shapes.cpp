@@ -20,10 +20,7 @@ std::vector<Vec2> ShapeRenderer::outlinePoints(int segments) const {
       out = {{b.x, b.y}, {b.x + b.w, b.y}, {b.x + b.w, b.y + b.h}, {b.x, b.y + b.h}};
       break;
     case ShapeKind::Circle:
-      for (int i = 0; i < segments; ++i) {
-        float a = 2 * kPi * float(i) / float(segments);
-        out.push_back(offset + Vec2{std::cos(a), std::sin(a)} * (size.x * 0.5f));
-      }
+      shapeEllipse(b, segments, out);
       break;
     case ShapeKind::Polygon:
       for (Vec2 p : points) out.push_back(offset + p);
@@ -61,7 +58,8 @@ void ShapeRenderer::draw(Canvas& canvas) {
         canvas.fillRoundedRect(r, std::min(r.w, r.h) * 0.5f, paint);
         break;
       case ShapeKind::Circle:
-        canvas.fillCircle(offset + shift, size.x * 0.5f, paint);
+        // Two different sides make an ellipse.
+        canvas.fillEllipse(r, paint);
         break;
       case ShapeKind::Star:
         canvas.fillStar(r, paint);
@@ -89,7 +87,13 @@ void ShapeRenderer::draw(Canvas& canvas) {
         canvas.outlineRoundedRect(b, std::min(b.w, b.h) * 0.5f, outlineWidth, outlineColor);
         break;
       case ShapeKind::Circle:
-        canvas.outlineCircle(offset, size.x * 0.5f, outlineWidth, outlineColor);
+        if (std::fabs(size.x - size.y) < 1e-4f) {
+          canvas.outlineCircle(offset, size.x * 0.5f, outlineWidth, outlineColor);
+        } else {
+          std::vector<Vec2> p;
+          shapeEllipse(b, canvas.circleSegments(std::max(size.x, size.y) * 0.5f), p);
+          canvas.outlinePolygon(p, outlineWidth, outlineColor);
+        }
         break;
       case ShapeKind::Star:
       case ShapeKind::Polygon: {

@@ -15,7 +15,7 @@ enum class ShapeKind { Rectangle, RoundedRectangle, Circle, Polygon, Star, Capsu
 class ShapeRenderer : public Renderer2D {
  public:
   ShapeKind shape = ShapeKind::Rectangle;
-  Vec2 size{1, 1};             // local units; a circle's diameter is size.x
+  Vec2 size{1, 1};             // local units; a circle with two different sides is an ellipse
   Vec2 offset;                 // centre of the shape, local units
   float cornerRadius = 0.15f;  // rounded rectangle
   std::vector<Vec2> points;    // polygon, local units about `offset`

@@ -1,0 +1,12 @@
+// The physics demo scene (--scene Demo): bodies fall on a ground, a zone lights up while a body
+// is inside, and strokes drawn with the mouse or a finger become bodies too.
+#pragma once
+
+#include "platform/engine.h"
+
+namespace inkapp {
+
+// Replaces the active scene with the demo.
+void openDemo(ink::Engine& engine);
+
+}  // namespace inkapp
