@@ -32,9 +32,10 @@ class SdlRenderer::Sink : public CanvasSink {
     for (auto& [k, t] : texts_) SDL_DestroyTexture(t.texture);
   }
 
+  // Kept for the whole run: textures held in statics may go after other statics.
   static std::vector<Sink*>& all() {
-    static std::vector<Sink*> sinks;
-    return sinks;
+    static auto* sinks = new std::vector<Sink*>;
+    return *sinks;
   }
   void forget(uint64_t id) {
     auto it = textures_.find(id);
