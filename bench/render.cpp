@@ -2,8 +2,11 @@
 // software renderer, drawn through the engine (LineRenderer components, the render list, the
 // frame pass) against the same triangles handed straight to SDL_RenderGeometry. Prints the
 // ratio engine / raw at the end.
+#include "platform/render.h"
+
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -11,12 +14,10 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/line_renderer.h"
-#include "platform/render.h"
 #include "platform/render_sdl.h"
 #include "platform/shapes.h"
 
@@ -73,7 +74,8 @@ struct Fixture {
       o->transform().setPose(d.origin, d.rotation);
       auto* line = o->addComponent<LineRenderer>();
       line->setWidth(kWidth, kWidth);
-      line->setColorGradient(Gradient::twoColor(Color::rgba8(60, 60, 100), Color::rgba8(120, 90, 160)));
+      line->setColorGradient(
+          Gradient::twoColor(Color::rgba8(60, 60, 100), Color::rgba8(120, 90, 160)));
       line->setPositions(d.points);
     }
   }
@@ -110,7 +112,8 @@ void BM_RawSdlStrips(benchmark::State& state) {
     std::vector<Color> cs;
     for (int k = 0; k < kPoints; ++k) {
       pts.push_back(d.points[size_t(k)].xy());
-      cs.push_back(lerp(Color::rgba8(60, 60, 100), Color::rgba8(120, 90, 160), float(k) / (kPoints - 1)));
+      cs.push_back(
+          lerp(Color::rgba8(60, 60, 100), Color::rgba8(120, 90, 160), float(k) / (kPoints - 1)));
     }
     std::vector<Vertex> v;
     std::vector<int> i;
@@ -142,7 +145,8 @@ void BM_RawSdlStrips(benchmark::State& state) {
     SDL_RenderFillRectF(r, &vpRect);
     // The strokes are opaque: no blending, as the engine does for opaque triangles.
     for (size_t s = 0; s < verts.size(); ++s)
-      SDL_RenderGeometry(r, nullptr, verts[s].data(), int(verts[s].size()), idx[s].data(), int(idx[s].size()));
+      SDL_RenderGeometry(r, nullptr, verts[s].data(), int(verts[s].size()), idx[s].data(),
+                         int(idx[s].size()));
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     SDL_RenderPresent(r);
     SDL_RenderFlush(r);
@@ -155,8 +159,7 @@ BENCHMARK(BM_RawSdlStrips)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTi
 // Remembers each benchmark's time per frame for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
-  RatioReporter()
-      : ConsoleReporter(isatty(1) ? OO_ColorTabular : OO_Tabular) {}
+  RatioReporter() : ConsoleReporter(isatty(1) ? OO_ColorTabular : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs)

@@ -97,8 +97,9 @@ class DemoZone : public Component {
   void refresh() {
     if (!look) return;
     bool on = inside > 0;
-    look->gradient = on ? Gradient::twoColor(Color::rgba8(150, 228, 190, 190), Color::rgba8(96, 200, 160, 200))
-                        : Gradient::twoColor(Color::rgba8(255, 255, 255, 90), Color::rgba8(255, 255, 255, 40));
+    look->gradient =
+        on ? Gradient::twoColor(Color::rgba8(150, 228, 190, 190), Color::rgba8(96, 200, 160, 200))
+           : Gradient::twoColor(Color::rgba8(255, 255, 255, 90), Color::rgba8(255, 255, 255, 40));
     look->outlineColor = on ? Color::rgba8(54, 150, 112) : Color::rgba8(255, 255, 255, 200);
   }
 };
@@ -109,7 +110,9 @@ class DemoSpawner : public Component {
   double firstDrop = 2.5, every = 1.2;
   int maxBodies = 26;
   Lcg rng;
-  void start() override { after(firstDrop, [this] { drop(); }); }
+  void start() override {
+    after(firstDrop, [this] { drop(); });
+  }
   void drop() {
     int live = int(scene().findWithTag("DemoBody").size());
     if (live < maxBodies) dropOne();
@@ -149,7 +152,8 @@ class DemoPen : public Component {
     body->setSimulated(false);
     line_ = o->addComponent<LineRenderer>();
     line_->setWidth(0.14f, 0.14f);
-    line_->setColorGradient(Gradient::twoColor(Color::rgba8(72, 66, 112), Color::rgba8(128, 96, 170)));
+    line_->setColorGradient(
+        Gradient::twoColor(Color::rgba8(72, 66, 112), Color::rgba8(128, 96, 170)));
     line_->sortingOrder = 20;
     line_->addPosition({0, 0});
     stroke_ = Handle<GameObject>(o);
@@ -195,7 +199,9 @@ class DemoHud : public Component {
     int n = z ? z->inside : 0;
     if (n != shown_) {
       shown_ = n;
-      label->text = n == 0 ? "Zone empty" : n == 1 ? "1 body in the zone" : std::to_string(n) + " bodies in the zone";
+      label->text = n == 0   ? "Zone empty"
+                    : n == 1 ? "1 body in the zone"
+                             : std::to_string(n) + " bodies in the zone";
       pill->color = n > 0 ? Color::rgba8(214, 246, 228, 240) : kPanel;
       for (size_t i = 0; i < stars.size(); ++i)
         stars[i]->color = int(i) < n ? Color::rgba8(250, 196, 64) : Color::rgba8(222, 214, 228);
@@ -264,18 +270,24 @@ void buildWorld(Scene& scene, DemoZone*& zoneOut) {
   // Sky, sun, clouds and hills, all behind the bodies.
   auto* sky = decor(scene, "Sky", {0, 0}, ShapeKind::Rectangle, {18, 10}, Color{}, -100)
                   ->getComponent<ShapeRenderer>();
-  sky->gradient = Gradient{{{0, Color::rgba8(188, 222, 240)}, {0.65f, Color::rgba8(236, 240, 232)},
+  sky->gradient = Gradient{{{0, Color::rgba8(188, 222, 240)},
+                            {0.65f, Color::rgba8(236, 240, 232)},
                             {1, Color::rgba8(252, 238, 214)}}};
-  decor(scene, "Sun Halo", {6.3f, 3.2f}, ShapeKind::Circle, {2.6f, 2.6f}, Color::rgba8(255, 236, 180, 90), -95);
-  decor(scene, "Sun", {6.3f, 3.2f}, ShapeKind::Circle, {1.5f, 1.5f}, Color::rgba8(255, 222, 140), -94);
+  decor(scene, "Sun Halo", {6.3f, 3.2f}, ShapeKind::Circle, {2.6f, 2.6f},
+        Color::rgba8(255, 236, 180, 90), -95);
+  decor(scene, "Sun", {6.3f, 3.2f}, ShapeKind::Circle, {1.5f, 1.5f}, Color::rgba8(255, 222, 140),
+        -94);
   for (auto [x, y, w] : {std::tuple{-5.5f, 3.4f, 2.4f}, {-1.2f, 4.0f, 1.8f}, {2.8f, 3.0f, 2.0f}}) {
     decor(scene, "Cloud", {x, y}, ShapeKind::Capsule, {w, 0.55f}, Color{1, 1, 1, 0.85f}, -90);
     decor(scene, "Cloud Top", {x - w * 0.12f, y + 0.22f}, ShapeKind::Circle, {w * 0.42f, w * 0.42f},
           Color{1, 1, 1, 0.85f}, -90);
   }
-  decor(scene, "Hill Far", {-4.5f, -4.4f}, ShapeKind::Circle, {11, 4.6f}, Color::rgba8(198, 224, 190), -80);
-  decor(scene, "Hill Far 2", {5.5f, -4.6f}, ShapeKind::Circle, {10, 4.0f}, Color::rgba8(190, 218, 184), -80);
-  decor(scene, "Hill Near", {0.5f, -4.9f}, ShapeKind::Circle, {9, 3.2f}, Color::rgba8(172, 208, 166), -79);
+  decor(scene, "Hill Far", {-4.5f, -4.4f}, ShapeKind::Circle, {11, 4.6f},
+        Color::rgba8(198, 224, 190), -80);
+  decor(scene, "Hill Far 2", {5.5f, -4.6f}, ShapeKind::Circle, {10, 4.0f},
+        Color::rgba8(190, 218, 184), -80);
+  decor(scene, "Hill Near", {0.5f, -4.9f}, ShapeKind::Circle, {9, 3.2f},
+        Color::rgba8(172, 208, 166), -79);
 
   // The ground the bodies land on.
   GameObject* ground = scene.createObject("Ground");
@@ -293,7 +305,8 @@ void buildWorld(Scene& scene, DemoZone*& zoneOut) {
   // A plank that sends a rolling ball towards the middle.
   GameObject* plank = scene.createObject("Plank");
   plank->transform().setPose({-2.2f, -0.9f}, -14);
-  auto* ps = shape(plank, ShapeKind::RoundedRectangle, {3.4f, 0.26f}, Color::rgba8(206, 160, 112), 2);
+  auto* ps =
+      shape(plank, ShapeKind::RoundedRectangle, {3.4f, 0.26f}, Color::rgba8(206, 160, 112), 2);
   ps->cornerRadius = 0.12f;
   ps->outlineColor = Color::rgba8(150, 108, 72);
   ps->outlineWidth = 0.04f;
@@ -363,7 +376,8 @@ void buildHud(Scene& scene, DemoZone* zone) {
   hud->label = label(scene, pill, "Count", "", 22, kInk, true, TextAlign::Center, {0.5f, 0},
                      {320, 34}, {0, 10}, {0.5f, 0});
   for (int i = 0; i < 3; ++i) {
-    GameObject* s = uiNode(scene, pill, "Star", {0.5f, 1}, {38, 38}, {float(i - 1) * 48, -10}, {0.5f, 1});
+    GameObject* s =
+        uiNode(scene, pill, "Star", {0.5f, 1}, {38, 38}, {float(i - 1) * 48, -10}, {0.5f, 1});
     auto* img = s->addComponent<Image>();
     img->shape = ImageShape::Star;
     img->outlineColor = Color::rgba8(200, 150, 60, 160);
@@ -372,8 +386,10 @@ void buildHud(Scene& scene, DemoZone* zone) {
     hud->stars.push_back(img);
   }
 
-  auto* drop = roundButton(scene, canvas, "Drop", "+", {-24 - 76 - 16, 24}, Color::rgba8(120, 196, 160));
-  auto* reset = roundButton(scene, canvas, "Reset", "\u21bb", {-24, 24}, Color::rgba8(240, 150, 120));
+  auto* drop =
+      roundButton(scene, canvas, "Drop", "+", {-24 - 76 - 16, 24}, Color::rgba8(120, 196, 160));
+  auto* reset =
+      roundButton(scene, canvas, "Reset", "\u21bb", {-24, 24}, Color::rgba8(240, 150, 120));
   drop->addClickListener([&scene] {
     if (auto* s = scene.findComponent<DemoSpawner>()) s->dropOne();
   });
@@ -384,8 +400,8 @@ void buildHud(Scene& scene, DemoZone* zone) {
     }
   });
 
-  label(scene, canvas, "Keys", "Esc quits  \u00b7  F11 full screen", 17, Color{1, 1, 1, 0.9f}, false,
-        TextAlign::Right, {1, 1}, {420, 30}, {-22, -16}, {1, 1});
+  label(scene, canvas, "Keys", "Esc quits  \u00b7  F11 full screen", 17, Color{1, 1, 1, 0.9f},
+        false, TextAlign::Right, {1, 1}, {420, 30}, {-22, -16}, {1, 1});
 }
 
 }  // namespace

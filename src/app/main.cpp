@@ -27,7 +27,8 @@ using Clock = std::chrono::steady_clock;
 
 std::string sceneNames(const ink::Engine& engine) {
   std::string out = "Demo";
-  for (auto& s : engine.sceneTable()) out += ", " + s.name;
+  for (auto& s : engine.sceneTable())
+    if (s.name != "Demo") out += ", " + s.name;
   return out;
 }
 
@@ -42,7 +43,8 @@ bool openFirstScene(ink::Engine& engine, const Options& o) {
     }
     std::string err;
     if (!engine.openScene(*play, &err)) {
-      ink::Log::error("--level " + std::to_string(*o.level) + ": the play scene did not open: " + err);
+      ink::Log::error("--level " + std::to_string(*o.level) +
+                      ": the play scene did not open: " + err);
       return false;
     }
     return true;
@@ -54,7 +56,8 @@ bool openFirstScene(ink::Engine& engine, const Options& o) {
   if (!o.scene.empty()) {
     const ink::SceneInfo* info = engine.sceneInfo(o.scene);
     if (!info) {
-      ink::Log::error("--scene: no scene named \"" + o.scene + "\" (known: " + sceneNames(engine) + ")");
+      ink::Log::error("--scene: no scene named \"" + o.scene + "\" (known: " + sceneNames(engine) +
+                      ")");
       return false;
     }
     std::string err;
@@ -79,7 +82,8 @@ int run(const Options& o) {
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
   ink::Log::openFile(dataDir / "inkfall.log");
-  ink::Log::info(std::string("inkfall ") + INKFALL_VERSION + " starting; data in " + dataDir.string());
+  ink::Log::info(std::string("inkfall ") + INKFALL_VERSION + " starting; data in " +
+                 dataDir.string());
 
   ink::Engine::Config cfg;
   cfg.headless = o.headless;
@@ -117,7 +121,8 @@ int run(const Options& o) {
     renderer = r.get();
     engine.setRenderer(std::move(r));
   } else {
-    engine.setRenderer(std::make_unique<ink::NullRenderBackend>(ink::Vec2{float(o.width), float(o.height)}));
+    engine.setRenderer(
+        std::make_unique<ink::NullRenderBackend>(ink::Vec2{float(o.width), float(o.height)}));
   }
 
   if (!openFirstScene(engine, o)) return 1;
@@ -139,18 +144,21 @@ int run(const Options& o) {
     engine.tick(dt);
     if (lastFrame) {
       if (!o.screenshot.empty()) {
-        if (!renderer || renderer->lastFrame().empty() || !renderer->lastFrame().save(o.screenshot, &err)) {
+        if (!renderer || renderer->lastFrame().empty() ||
+            !renderer->lastFrame().save(o.screenshot, &err)) {
           ink::Log::error("--screenshot: cannot write " + o.screenshot.string() + ": " + err);
           status = 1;
         } else {
-          ink::Log::info("wrote frame " + std::to_string(engine.time().frame) + " to " + o.screenshot.string());
+          ink::Log::info("wrote frame " + std::to_string(engine.time().frame) + " to " +
+                         o.screenshot.string());
         }
       }
       break;
     }
     if (window && !fixed) {
       int fps = std::max(1, engine.time().targetFrameRate);
-      auto due = frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+      auto due = frameStart + std::chrono::duration_cast<Clock::duration>(
+                                  std::chrono::duration<double>(1.0 / fps));
       std::this_thread::sleep_until(due);
     }
   }

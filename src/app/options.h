@@ -13,16 +13,16 @@ namespace inkapp {
 
 struct Options {
   bool headless = false;
-  std::string scene;                // --scene NAME
-  std::optional<int> level;         // --level N
-  std::filesystem::path dataDir;    // empty: the default data directory
-  int frames = 0;                   // stop after this many frames; 0 runs until closed
-  std::filesystem::path screenshot; // PNG of the last frame (needs --frames)
+  std::string scene;                 // --scene NAME
+  std::optional<int> level;          // --level N
+  std::filesystem::path dataDir;     // empty: the default data directory
+  int frames = 0;                    // stop after this many frames; 0 runs until closed
+  std::filesystem::path screenshot;  // PNG of the last frame (needs --frames)
   bool fullscreen = false;
-  bool fixedTime = false;           // frames of 1/60 s even in a window (repeatable runs)
-  int width = 1280, height = 720;   // window size, points
+  bool fixedTime = false;          // frames of 1/60 s even in a window (repeatable runs)
+  int width = 1280, height = 720;  // window size, points
   bool help = false, version = false;
-  std::string command;              // "" plays the game
+  std::string command;                 // "" plays the game
   std::vector<std::string> arguments;  // words after the command
 };
 
@@ -42,8 +42,10 @@ struct CommandSpec {
 inline std::string parseInt(const std::string& text, int lo, int hi, int& out) {
   int v = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || end != text.data() + text.size()) return "expects a whole number, got \"" + text + "\"";
-  if (v < lo || v > hi) return "expects a number from " + std::to_string(lo) + " to " + std::to_string(hi);
+  if (ec != std::errc() || end != text.data() + text.size())
+    return "expects a whole number, got \"" + text + "\"";
+  if (v < lo || v > hi)
+    return "expects a number from " + std::to_string(lo) + " to " + std::to_string(hi);
   out = v;
   return "";
 }
@@ -51,7 +53,10 @@ inline std::string parseInt(const std::string& text, int lo, int hi, int& out) {
 inline const std::vector<OptionSpec>& optionSpecs() {
   static const std::vector<OptionSpec> specs = {
       {"--headless", "", "run without a window (no display needed)",
-       [](Options& o, const std::string&) { o.headless = true; return std::string(); }},
+       [](Options& o, const std::string&) {
+         o.headless = true;
+         return std::string();
+       }},
       {"--scene", "NAME", "open the scene NAME (\"Demo\": the physics demo)",
        [](Options& o, const std::string& v) {
          o.scene = v;
@@ -77,9 +82,15 @@ inline const std::vector<OptionSpec>& optionSpecs() {
          return v.empty() ? std::string("expects a file name") : std::string();
        }},
       {"--fullscreen", "", "start in full screen (F11 toggles)",
-       [](Options& o, const std::string&) { o.fullscreen = true; return std::string(); }},
+       [](Options& o, const std::string&) {
+         o.fullscreen = true;
+         return std::string();
+       }},
       {"--fixed-time", "", "every frame lasts 1/60 s of game time, even in a window",
-       [](Options& o, const std::string&) { o.fixedTime = true; return std::string(); }},
+       [](Options& o, const std::string&) {
+         o.fixedTime = true;
+         return std::string();
+       }},
       {"--size", "WxH", "window size in points (default 1280x720)",
        [](Options& o, const std::string& v) {
          size_t x = v.find('x');
@@ -89,9 +100,15 @@ inline const std::vector<OptionSpec>& optionSpecs() {
          return e;
        }},
       {"--help", "", "show this help",
-       [](Options& o, const std::string&) { o.help = true; return std::string(); }},
+       [](Options& o, const std::string&) {
+         o.help = true;
+         return std::string();
+       }},
       {"--version", "", "show the version",
-       [](Options& o, const std::string&) { o.version = true; return std::string(); }},
+       [](Options& o, const std::string&) {
+         o.version = true;
+         return std::string();
+       }},
   };
   return specs;
 }
@@ -108,8 +125,10 @@ inline std::string usage() {
   out += "\n\nInkfall: draw strokes that become bodies.\n\noptions:\n";
   for (const OptionSpec& s : optionSpecs()) {
     std::string left = "  " + s.name + (s.valueName.empty() ? "" : " " + s.valueName);
-    if (left.size() < 22) left.resize(22, ' ');
-    else left += "  ";
+    if (left.size() < 22)
+      left.resize(22, ' ');
+    else
+      left += "  ";
     out += left + s.help + "\n";
   }
   if (!commandSpecs().empty()) {
@@ -181,8 +200,10 @@ inline ParseResult parseOptions(const std::vector<std::string>& args) {
     }
   }
   if (o.help || o.version) return r;
-  if (!o.screenshot.empty() && o.frames <= 0) r.error = "--screenshot needs --frames N (the frame to write)";
-  else if (o.level && !o.scene.empty()) r.error = "--level and --scene both choose the scene: give one";
+  if (!o.screenshot.empty() && o.frames <= 0)
+    r.error = "--screenshot needs --frames N (the frame to write)";
+  else if (o.level && !o.scene.empty())
+    r.error = "--level and --scene both choose the scene: give one";
   return r;
 }
 

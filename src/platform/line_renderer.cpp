@@ -203,7 +203,8 @@ void LineRenderer::setPattern(LinePattern p, Color color, float length) {
 
 float LineRenderer::length() const {
   float total = 0;
-  for (size_t i = 1; i < positions.size(); ++i) total += distance(positions[i - 1].xy(), positions[i].xy());
+  for (size_t i = 1; i < positions.size(); ++i)
+    total += distance(positions[i - 1].xy(), positions[i].xy());
   return total;
 }
 
@@ -296,11 +297,15 @@ void LineRenderer::draw(Canvas& canvas) {
 
 template <>
 struct FieldTraits<LinePattern> {
-  static const char* name() { return "\"solid\", \"dashed\", \"dotted\", \"striped\" or \"outlined\""; }
+  static const char* name() {
+    return "\"solid\", \"dashed\", \"dotted\", \"striped\" or \"outlined\"";
+  }
   static void read(const json& j, LinePattern& out, FieldContext&) {
     static const std::pair<const char*, LinePattern> names[] = {
-        {"solid", LinePattern::Solid},       {"dashed", LinePattern::Dashed},
-        {"dotted", LinePattern::Dotted},     {"striped", LinePattern::Striped},
+        {"solid", LinePattern::Solid},
+        {"dashed", LinePattern::Dashed},
+        {"dotted", LinePattern::Dotted},
+        {"striped", LinePattern::Striped},
         {"outlined", LinePattern::Outlined}};
     readEnumField(j, out, names, name());
   }

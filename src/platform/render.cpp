@@ -146,8 +146,8 @@ bool savePng(const std::filesystem::path& file, int width, int height,
     if (error) *error = "no pixels to save";
     return false;
   }
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width,
-                                                      height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint8_t*>(rgba.data()), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
   if (!s) {
     if (error) *error = SDL_GetError();
     return false;
@@ -173,7 +173,7 @@ float signedArea(std::span<const Vec2> p) {
 
 bool pointInTriangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
   float d1 = cross(b - a, p - a), d2 = cross(c - b, p - b), d3 = cross(a - c, p - c);
-  bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+  bool neg = d1 < 0 || d2 < 0 || d3<0, pos = d1> 0 || d2 > 0 || d3 > 0;
   return !(neg && pos);
 }
 
@@ -325,7 +325,8 @@ void Canvas::fillPath(std::span<const Vec2> local, const Paint& paint, const Rec
 
   auto emit = [&](std::span<const Vec2> pts, bool isConvex) {
     int base = int(verts_.size());
-    for (Vec2 p : pts) verts_.push_back(Vertex::at(transform_.apply(p), faded(paintAt(paint, bounds, p))));
+    for (Vec2 p : pts)
+      verts_.push_back(Vertex::at(transform_.apply(p), faded(paintAt(paint, bounds, p))));
     if (isConvex) {
       for (size_t i = 1; i + 1 < pts.size(); ++i)
         idx_.insert(idx_.end(), {base, base + int(i), base + int(i + 1)});
@@ -360,7 +361,8 @@ void Canvas::fillPath(std::span<const Vec2> local, const Paint& paint, const Rec
       for (int y = int(std::ceil(top - 0.5f)); done && y < int(std::ceil(bottom - 0.5f)); ++y) {
         // Key 0 is at the top of the picture on screen, whichever way local y runs.
         Color c = faded(g->evaluate(clamp01((float(y) + 0.5f - top) / h)));
-        Vec2 row[4] = {{left, float(y)}, {right, float(y)}, {right, float(y + 1)}, {left, float(y + 1)}};
+        Vec2 row[4] = {
+            {left, float(y)}, {right, float(y)}, {right, float(y + 1)}, {left, float(y + 1)}};
         done = sink_.fillConvex(row, c);
       }
     }
@@ -406,7 +408,8 @@ void Canvas::fillPath(std::span<const Vec2> local, const Paint& paint, const Rec
       }
     }
     int N = int(n);
-    for (int i = 0; i < N; ++i) idx_.insert(idx_.end(), {base, base + 1 + i, base + 1 + (i + 1) % N});
+    for (int i = 0; i < N; ++i)
+      idx_.insert(idx_.end(), {base, base + 1 + i, base + 1 + (i + 1) % N});
     for (size_t r = 1; r < rings; ++r) {
       int in = base + 1 + int((r - 1) * n), out = base + 1 + int(r * n);
       for (int i = 0; i < N; ++i) {
@@ -530,7 +533,8 @@ void Canvas::fillCircle(Vec2 c, float radius, const Paint& paint) {
 void Canvas::fillEllipse(const Rect& b, const Paint& paint) {
   std::vector<Vec2> pts;
   Vec2 radii{b.w * 0.5f, b.h * 0.5f};
-  ellipsePoints({b.x + radii.x, b.y + radii.y}, radii, circleSegments(std::max(radii.x, radii.y)), pts);
+  ellipsePoints({b.x + radii.x, b.y + radii.y}, radii, circleSegments(std::max(radii.x, radii.y)),
+                pts);
   fillPath(pts, paint, b, true);
 }
 
@@ -547,8 +551,10 @@ void Canvas::fillPolygon(std::span<const Vec2> points, const Paint& paint) {
   for (size_t i = 0, n = points.size(); i < n; ++i) {
     float c = cross(points[(i + 1) % n] - points[i], points[(i + 2) % n] - points[(i + 1) % n]);
     if (c == 0) continue;
-    if (sign == 0) sign = c;
-    else if ((c > 0) != (sign > 0)) convex = false;
+    if (sign == 0)
+      sign = c;
+    else if ((c > 0) != (sign > 0))
+      convex = false;
   }
   fillPath(points, paint, {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y}, convex);
 }
@@ -701,9 +707,10 @@ void RenderList::add(Renderer2D* r) {
 }
 
 void RenderList::remove(Renderer2D* r) {
-  items_.erase(std::remove_if(items_.begin(), items_.end(),
-                              [r](const Handle<Renderer2D>& h) { return !h.alive() || h.get() == r; }),
-               items_.end());
+  items_.erase(
+      std::remove_if(items_.begin(), items_.end(),
+                     [r](const Handle<Renderer2D>& h) { return !h.alive() || h.get() == r; }),
+      items_.end());
 }
 
 void RenderList::collect(std::vector<Renderer2D*>& out) {
@@ -732,7 +739,8 @@ void sortForDrawing(std::vector<Renderer2D*>& items) {
   };
   std::vector<Key> keys;
   keys.reserve(items.size());
-  for (Renderer2D* r : items) keys.push_back({r->sortingOrder, r->transform().position().z, r->serial(), r});
+  for (Renderer2D* r : items)
+    keys.push_back({r->sortingOrder, r->transform().position().z, r->serial(), r});
   std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
     if (a.order != b.order) return a.order < b.order;
     if (a.z != b.z) return a.z > b.z;  // further back (greater z) first

@@ -33,8 +33,8 @@ struct Affine2 {
   Vec2 applyVector(Vec2 v) const { return {a * v.x + c * v.y, b * v.x + d * v.y}; }
   // (this * o)(p) = this(o(p)): o first.
   Affine2 operator*(const Affine2& o) const {
-    return {a * o.a + c * o.b,         b * o.a + d * o.b,         a * o.c + c * o.d,
-            b * o.c + d * o.d,         a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+    return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+            b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
   }
   float determinant() const { return a * d - b * c; }
   // Mean linear scale: how many pixels one local unit covers.
@@ -105,7 +105,15 @@ bool savePng(const std::filesystem::path& file, int width, int height,
              const std::vector<uint8_t>& rgba, std::string* error = nullptr);
 
 enum class TextAlign {
-  TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight
+  TopLeft,
+  Top,
+  TopRight,
+  Left,
+  Center,
+  Right,
+  BottomLeft,
+  Bottom,
+  BottomRight
 };
 
 struct TextStyle {
@@ -220,8 +228,7 @@ class Canvas {
 
  private:
   // Appends a polygon given in local units (convex unless `concave`), filled with `paint`.
-  void fillPath(std::span<const Vec2> local, const Paint& paint, const Rect& bounds,
-                bool convex);
+  void fillPath(std::span<const Vec2> local, const Paint& paint, const Rect& bounds, bool convex);
   void ring(std::span<const Vec2> outer, std::span<const Vec2> inner, Color c);
   void fringe(std::span<const Vec2> screenPts, std::span<const Color> colors, bool inward = false);
   Color paintAt(const Paint& paint, const Rect& bounds, Vec2 local) const;
@@ -327,10 +334,10 @@ struct FieldTraits<TextAlign> {
   }
   static void read(const json& j, TextAlign& out, FieldContext&) {
     static const std::pair<const char*, TextAlign> names[] = {
-        {"topLeft", TextAlign::TopLeft},       {"top", TextAlign::Top},
-        {"topRight", TextAlign::TopRight},     {"left", TextAlign::Left},
-        {"center", TextAlign::Center},         {"right", TextAlign::Right},
-        {"bottomLeft", TextAlign::BottomLeft}, {"bottom", TextAlign::Bottom},
+        {"topLeft", TextAlign::TopLeft},        {"top", TextAlign::Top},
+        {"topRight", TextAlign::TopRight},      {"left", TextAlign::Left},
+        {"center", TextAlign::Center},          {"right", TextAlign::Right},
+        {"bottomLeft", TextAlign::BottomLeft},  {"bottom", TextAlign::Bottom},
         {"bottomRight", TextAlign::BottomRight}};
     readEnumField(j, out, names, name());
   }

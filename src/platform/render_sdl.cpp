@@ -13,7 +13,8 @@
 namespace ink {
 
 static_assert(sizeof(Vertex) == sizeof(SDL_Vertex), "Vertex must match SDL_Vertex");
-static_assert(offsetof(Vertex, uv) == offsetof(SDL_Vertex, tex_coord), "Vertex must match SDL_Vertex");
+static_assert(offsetof(Vertex, uv) == offsetof(SDL_Vertex, tex_coord),
+              "Vertex must match SDL_Vertex");
 
 Color Pixels::at(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0, 0};
@@ -105,7 +106,8 @@ class SdlRenderer::Sink : public CanvasSink {
     int lastX0 = 0, lastX1 = -1;
     for (int y = y0; y < y1; ++y) {
       // The span of this pixel row's centre line (kept inside the polygon's height).
-      float yc = std::clamp(float(y) + 0.5f, ymin, std::nextafter(ymax, ymin)), xl = 1e9f, xr = -1e9f;
+      float yc = std::clamp(float(y) + 0.5f, ymin, std::nextafter(ymax, ymin)), xl = 1e9f,
+            xr = -1e9f;
       for (size_t i = 0, n = p.size(); i < n; ++i) {
         Vec2 a = p[i], b = p[(i + 1) % n];
         if ((a.y <= yc && yc < b.y) || (b.y <= yc && yc < a.y)) {
@@ -117,7 +119,8 @@ class SdlRenderer::Sink : public CanvasSink {
       int x0 = int(std::floor(xl)), x1 = int(std::floor(xr));
       if (x1 <= x0) continue;
       // Rows with the same span merge into one rectangle.
-      if (!rects_.empty() && x0 == lastX0 && x1 == lastX1 && rects_.back().y + rects_.back().h == y) {
+      if (!rects_.empty() && x0 == lastX0 && x1 == lastX1 &&
+          rects_.back().y + rects_.back().h == y) {
         ++rects_.back().h;
       } else {
         rects_.push_back({x0, y, x1 - x0, 1});
@@ -189,8 +192,8 @@ class SdlRenderer::Sink : public CanvasSink {
     if (e.texture && e.version == tex.version()) return e.texture;
     if (e.texture) SDL_DestroyTexture(e.texture);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    e.texture = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                  tex.width(), tex.height());
+    e.texture = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, tex.width(),
+                                  tex.height());
     if (!e.texture) {
       Log::error(std::string("render: cannot make a texture: ") + SDL_GetError());
       textures_.erase(tex.id());

@@ -22,7 +22,8 @@ std::string fontPath(bool bold) {
     if (regularEnv && *regularEnv) {
       // A bold file beside an overridden regular one ("X.ttf" → "X-Bold.ttf"), else the regular.
       std::filesystem::path p(regularEnv);
-      std::filesystem::path boldPath = p.parent_path() / (p.stem().string() + "-Bold" + p.extension().string());
+      std::filesystem::path boldPath =
+          p.parent_path() / (p.stem().string() + "-Bold" + p.extension().string());
       std::error_code ec;
       return std::filesystem::exists(boldPath, ec) ? boldPath.string() : p.string();
     }
@@ -79,7 +80,8 @@ std::vector<std::string> lines(TTF_Font* font, std::string_view text, int wrapWi
   size_t start = 0;
   while (start <= text.size()) {
     size_t nl = text.find('\n', start);
-    std::string para(text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
+    std::string para(
+        text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
     if (wrapWidth <= 0 || !font) {
       out.push_back(para);
     } else {

@@ -2,11 +2,11 @@
 // pixel size. Engine-internal: the game measures and draws text through render.h.
 #pragma once
 
+#include <SDL_ttf.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <SDL_ttf.h>
 
 namespace ink::fonts {
 

@@ -30,8 +30,10 @@ std::vector<Vec2> ShapeRenderer::outlinePoints(int segments) const {
       float r = shape == ShapeKind::Capsule ? std::min(b.w, b.h) * 0.5f
                                             : std::min(cornerRadius, std::min(b.w, b.h) * 0.5f);
       int per = std::max(2, segments / 4);
-      const Vec2 centres[4] = {{b.x + b.w - r, b.y + b.h - r}, {b.x + r, b.y + b.h - r},
-                               {b.x + r, b.y + r}, {b.x + b.w - r, b.y + r}};
+      const Vec2 centres[4] = {{b.x + b.w - r, b.y + b.h - r},
+                               {b.x + r, b.y + b.h - r},
+                               {b.x + r, b.y + r},
+                               {b.x + b.w - r, b.y + r}};
       for (int k = 0; k < 4; ++k)
         for (int i = 0; i <= per; ++i) {
           float a = kPi / 2 * (float(k) + float(i) / float(per));
@@ -73,8 +75,10 @@ void ShapeRenderer::draw(Canvas& canvas) {
     }
   };
   if (shadowColor.a > 0) fill(shadowOffset, Paint(shadowColor));
-  if (useGradient) fill({}, Paint(gradient, gradientDirection));
-  else fill({}, Paint(color));
+  if (useGradient)
+    fill({}, Paint(gradient, gradientDirection));
+  else
+    fill({}, Paint(color));
   if (outlineWidth > 0 && outlineColor.a > 0) {
     switch (shape) {
       case ShapeKind::Rectangle:

@@ -36,10 +36,10 @@ class ShapeRenderer : public Renderer2D {
 
 class SpriteRenderer : public Renderer2D {
  public:
-  TexturePtr texture;        // set by code (procedural pictures)
-  Vec2 size{1, 1};           // local units
+  TexturePtr texture;  // set by code (procedural pictures)
+  Vec2 size{1, 1};     // local units
   Vec2 offset;
-  Color color;               // tint
+  Color color;  // tint
   bool flipX = false, flipY = false;
 
   void draw(Canvas& canvas) override;

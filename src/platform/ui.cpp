@@ -47,8 +47,8 @@ UILayout childLayout(const GameObject& o, const UILayout& parent) {
   pivotPos += t.localPosition().xy();
   Vec3 s = t.localScale();
   // Counter-clockwise on screen is a negative angle in y-down space.
-  Affine2 local = Affine2::translation(pivotPos) * Affine2::rotation(-t.localRotation() * kDegToRad) *
-                  Affine2::scaling({s.x, s.y}) *
+  Affine2 local = Affine2::translation(pivotPos) *
+                  Affine2::rotation(-t.localRotation() * kDegToRad) * Affine2::scaling({s.x, s.y}) *
                   Affine2::translation({-pivot.x * size.x, -pivot.y * size.y});
   l.size = size;
   l.toScreen = parent.toScreen * local;
@@ -144,9 +144,10 @@ void UIList::add(UICanvas* c) {
 }
 
 void UIList::remove(UICanvas* c) {
-  items_.erase(std::remove_if(items_.begin(), items_.end(),
-                              [c](const Handle<UICanvas>& h) { return !h.alive() || h.get() == c; }),
-               items_.end());
+  items_.erase(
+      std::remove_if(items_.begin(), items_.end(),
+                     [c](const Handle<UICanvas>& h) { return !h.alive() || h.get() == c; }),
+      items_.end());
 }
 
 void UIList::collect(std::vector<UICanvas*>& out) {

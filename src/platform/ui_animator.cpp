@@ -108,7 +108,8 @@ template <class T>
 std::optional<std::pair<T, T>> readPair(const json& s, const char* key, FieldContext& ctx) {
   if (!s.contains(key)) return std::nullopt;
   const json& j = s[key];
-  if (!j.is_array() || j.size() != 2) throw FieldError(std::string("\"") + key + "\": expected [from, to]");
+  if (!j.is_array() || j.size() != 2)
+    throw FieldError(std::string("\"") + key + "\": expected [from, to]");
   std::pair<T, T> out;
   readField(j[0], out.first, ctx);
   readField(j[1], out.second, ctx);
@@ -116,8 +117,10 @@ std::optional<std::pair<T, T>> readPair(const json& s, const char* key, FieldCon
 }
 
 Ease readEase(const json& j) {
-  static const std::pair<const char*, Ease> names[] = {{"linear", Ease::Linear}, {"in", Ease::In},
-                                                       {"out", Ease::Out},       {"inOut", Ease::InOut},
+  static const std::pair<const char*, Ease> names[] = {{"linear", Ease::Linear},
+                                                       {"in", Ease::In},
+                                                       {"out", Ease::Out},
+                                                       {"inOut", Ease::InOut},
                                                        {"back", Ease::Back}};
   for (auto& [n, v] : names)
     if (j.is_string() && j.get<std::string>() == n) return v;

@@ -74,7 +74,8 @@ void Image::drawUI(Canvas& canvas, const UILayout& layout) {
     // Three widening layers: a soft edge without a blur.
     for (int i = 0; i < 3; ++i) {
       float grow = float(i) * 2.5f;
-      Rect s{r.x + shadowOffset.x - grow, r.y + shadowOffset.y - grow, r.w + 2 * grow, r.h + 2 * grow};
+      Rect s{r.x + shadowOffset.x - grow, r.y + shadowOffset.y - grow, r.w + 2 * grow,
+             r.h + 2 * grow};
       buildOutline(s);
       Color sc = shadowColor;
       sc.a *= t.a * (i == 0 ? 0.5f : 0.25f);
@@ -86,8 +87,10 @@ void Image::drawUI(Canvas& canvas, const UILayout& layout) {
     Rect dst = r;
     if (preserveAspect && texture->height() > 0) {
       float ta = float(texture->width()) / float(texture->height());
-      if (r.w / r.h > ta) dst = {r.x + (r.w - r.h * ta) * 0.5f, r.y, r.h * ta, r.h};
-      else dst = {r.x, r.y + (r.h - r.w / ta) * 0.5f, r.w, r.w / ta};
+      if (r.w / r.h > ta)
+        dst = {r.x + (r.w - r.h * ta) * 0.5f, r.y, r.h * ta, r.h};
+      else
+        dst = {r.x, r.y + (r.h - r.w / ta) * 0.5f, r.w, r.w / ta};
     }
     canvas.drawTexture(*texture, dst, c);
     return;
@@ -125,8 +128,10 @@ void Image::drawUI(Canvas& canvas, const UILayout& layout) {
         }
         [[fallthrough]];
       default:
-        if (shape == ImageShape::Rectangle) canvas.outlineRect(r, outlineWidth, oc);
-        else canvas.outlinePolygon(outline, outlineWidth, oc);
+        if (shape == ImageShape::Rectangle)
+          canvas.outlineRect(r, outlineWidth, oc);
+        else
+          canvas.outlinePolygon(outline, outlineWidth, oc);
     }
   }
 }
@@ -500,9 +505,12 @@ INK_COMPONENT(Text, "Text") {
 
 INK_COMPONENT(Button, "Button") {
   t.field("interactable", &Button::interactable);
-  t.custom("onClick", [](Button& b, const json& j, FieldContext& ctx) { readBindings(j, b.onClick, ctx); });
-  t.custom("onDown", [](Button& b, const json& j, FieldContext& ctx) { readBindings(j, b.onDown, ctx); });
-  t.custom("onUp", [](Button& b, const json& j, FieldContext& ctx) { readBindings(j, b.onUp, ctx); });
+  t.custom("onClick",
+           [](Button& b, const json& j, FieldContext& ctx) { readBindings(j, b.onClick, ctx); });
+  t.custom("onDown",
+           [](Button& b, const json& j, FieldContext& ctx) { readBindings(j, b.onDown, ctx); });
+  t.custom("onUp",
+           [](Button& b, const json& j, FieldContext& ctx) { readBindings(j, b.onUp, ctx); });
   t.field("pressedTint", &Button::pressedTint);
   t.field("disabledTint", &Button::disabledTint);
   t.field("raycastTarget", &Button::raycastTarget);

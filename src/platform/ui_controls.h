@@ -69,9 +69,7 @@ class Button : public UIElement, public PointerHandler {
 
   void addClickListener(std::function<void()> fn) { clickListeners_.push_back(std::move(fn)); }
   void addPressListener(std::function<void()> fn) { pressListeners_.push_back(std::move(fn)); }
-  void addReleaseListener(std::function<void()> fn) {
-    releaseListeners_.push_back(std::move(fn));
-  }
+  void addReleaseListener(std::function<void()> fn) { releaseListeners_.push_back(std::move(fn)); }
 
   bool isPressed() const;
   // Runs the click as if pressed (tests, keyboard shortcuts). Does nothing when not usable.

@@ -40,7 +40,8 @@ bool Gui::button(const Rect& rect, const Texture* texture, std::string_view capt
       canvas_->drawTexture(*texture, rect, tint);
     } else {
       float radius = std::min(rect.w, rect.h) * 0.25f;
-      canvas_->fillRoundedRect(rect, radius, held ? Color::rgba8(214, 206, 230) : Color::rgba8(248, 244, 252));
+      canvas_->fillRoundedRect(rect, radius,
+                               held ? Color::rgba8(214, 206, 230) : Color::rgba8(248, 244, 252));
       canvas_->outlineRoundedRect(rect, radius, 2, Color::rgba8(120, 108, 140));
     }
     if (!caption.empty()) {
@@ -62,8 +63,10 @@ void Gui::label(const Rect& rect, std::string_view text, const TextStyle& style)
 void Gui::box(const Rect& rect, Color color, float cornerRadius) {
   if (!canvas_) return;
   canvas_->setTransform({});
-  if (cornerRadius > 0) canvas_->fillRoundedRect(rect, cornerRadius, color);
-  else canvas_->fillRect(rect, color);
+  if (cornerRadius > 0)
+    canvas_->fillRoundedRect(rect, cornerRadius, color);
+  else
+    canvas_->fillRect(rect, color);
 }
 
 void Gui::image(const Rect& rect, const Texture& texture) {

@@ -7,17 +7,27 @@ namespace ink {
 Key keyFromSdl(SDL_Keycode code) {
   if (code >= SDLK_a && code <= SDLK_z) return Key(int(Key::A) + int(code - SDLK_a));
   switch (code) {
-    case SDLK_LEFT: return Key::Left;
-    case SDLK_RIGHT: return Key::Right;
-    case SDLK_UP: return Key::Up;
-    case SDLK_DOWN: return Key::Down;
-    case SDLK_SPACE: return Key::Space;
+    case SDLK_LEFT:
+      return Key::Left;
+    case SDLK_RIGHT:
+      return Key::Right;
+    case SDLK_UP:
+      return Key::Up;
+    case SDLK_DOWN:
+      return Key::Down;
+    case SDLK_SPACE:
+      return Key::Space;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return Key::Enter;
-    case SDLK_ESCAPE: return Key::Escape;
-    case SDLK_BACKSPACE: return Key::Backspace;
-    case SDLK_F11: return Key::F11;
-    default: return Key::Unknown;
+    case SDLK_KP_ENTER:
+      return Key::Enter;
+    case SDLK_ESCAPE:
+      return Key::Escape;
+    case SDLK_BACKSPACE:
+      return Key::Backspace;
+    case SDLK_F11:
+      return Key::F11;
+    default:
+      return Key::Unknown;
   }
 }
 
@@ -73,8 +83,10 @@ bool feedEvent(const SDL_Event& e, Input& in, Vec2 scale, Vec2 output) {
     case SDL_MOUSEBUTTONUP: {
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return false;
       Vec2 p{float(e.button.x) * scale.x, float(e.button.y) * scale.y};
-      if (e.type == SDL_MOUSEBUTTONDOWN) in.mouseDown(p);
-      else in.mouseUp(p);
+      if (e.type == SDL_MOUSEBUTTONDOWN)
+        in.mouseDown(p);
+      else
+        in.mouseUp(p);
       return true;
     }
     case SDL_MOUSEMOTION:
@@ -87,9 +99,12 @@ bool feedEvent(const SDL_Event& e, Input& in, Vec2 scale, Vec2 output) {
       // Finger positions come as fractions of the window.
       Vec2 p{e.tfinger.x * output.x, e.tfinger.y * output.y};
       int64_t id = int64_t(e.tfinger.fingerId);
-      if (e.type == SDL_FINGERDOWN) in.fingerDown(id, p);
-      else if (e.type == SDL_FINGERMOTION) in.fingerMove(id, p);
-      else in.fingerUp(id, p);
+      if (e.type == SDL_FINGERDOWN)
+        in.fingerDown(id, p);
+      else if (e.type == SDL_FINGERMOTION)
+        in.fingerMove(id, p);
+      else
+        in.fingerUp(id, p);
       return true;
     }
     case SDL_KEYDOWN:
@@ -97,8 +112,10 @@ bool feedEvent(const SDL_Event& e, Input& in, Vec2 scale, Vec2 output) {
       if (e.key.repeat) return true;
       Key k = keyFromSdl(e.key.keysym.sym);
       if (k == Key::Unknown) return false;
-      if (e.type == SDL_KEYDOWN) in.keyDown(k);
-      else in.keyUp(k);
+      if (e.type == SDL_KEYDOWN)
+        in.keyDown(k);
+      else
+        in.keyUp(k);
       return true;
     }
     default:

@@ -1,8 +1,8 @@
 // The executable's command line: every option, its value checks, and the combinations that
 // make no sense.
-#include <gtest/gtest.h>
-
 #include "app/options.h"
+
+#include <gtest/gtest.h>
 
 namespace inkapp {
 namespace {
@@ -23,8 +23,9 @@ TEST(Options, NothingGivenPlaysInAWindow) {
 }
 
 TEST(Options, EveryOptionLands) {
-  ParseResult r = parse({"--headless", "--scene", "Demo", "--data-dir", "/tmp/x", "--frames=90",
-                         "--screenshot", "out.png", "--fullscreen", "--fixed-time", "--size", "800x600"});
+  ParseResult r =
+      parse({"--headless", "--scene", "Demo", "--data-dir", "/tmp/x", "--frames=90", "--screenshot",
+             "out.png", "--fullscreen", "--fixed-time", "--size", "800x600"});
   ASSERT_TRUE(r.ok()) << r.error;
   const Options& o = r.options;
   EXPECT_TRUE(o.headless);
@@ -75,7 +76,8 @@ TEST(Options, HelpListsEveryOption) {
   ASSERT_TRUE(r.ok());
   EXPECT_TRUE(r.options.help);
   std::string text = usage();
-  for (const OptionSpec& s : optionSpecs()) EXPECT_NE(text.find(s.name), std::string::npos) << s.name;
+  for (const OptionSpec& s : optionSpecs())
+    EXPECT_NE(text.find(s.name), std::string::npos) << s.name;
   // Help wins over other checks: it is always answered.
   EXPECT_TRUE(parse({"--screenshot", "x.png", "--help"}).ok());
   EXPECT_TRUE(parse({"--version"}).options.version);

@@ -1,12 +1,13 @@
 // The renderer as a player sees it: the camera's letterboxed mapping, strokes drawn in their
 // body's space, shapes and text at the right pixels of an offscreen frame.
+#include "platform/render.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "platform/camera.h"
 #include "platform/line_renderer.h"
-#include "platform/render.h"
 #include "platform/render_sdl.h"
 #include "platform/shapes.h"
 #include "platform/ui.h"
@@ -18,7 +19,8 @@ namespace {
 
 // Writes the frame for a look when INKFALL_TEST_PNG names a directory.
 void keep(const Pixels& img, const std::string& name) {
-  if (const char* dir = std::getenv("INKFALL_TEST_PNG")) img.save(std::string(dir) + "/" + name + ".png");
+  if (const char* dir = std::getenv("INKFALL_TEST_PNG"))
+    img.save(std::string(dir) + "/" + name + ".png");
 }
 
 bool near(Color a, Color b, float tol = 0.03f) {
@@ -28,10 +30,10 @@ bool near(Color a, Color b, float tol = 0.03f) {
 ::testing::AssertionResult colorAt(const Pixels& img, Vec2 p, Color want, float tol = 0.03f) {
   Color got = img.at(int(p.x), int(p.y));
   if (near(got, want, tol)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "at (" << p.x << ", " << p.y << "): got rgb(" << int(got.r * 255)
-                                       << ", " << int(got.g * 255) << ", " << int(got.b * 255) << "), want rgb("
-                                       << int(want.r * 255) << ", " << int(want.g * 255) << ", "
-                                       << int(want.b * 255) << ")";
+  return ::testing::AssertionFailure()
+         << "at (" << p.x << ", " << p.y << "): got rgb(" << int(got.r * 255) << ", "
+         << int(got.g * 255) << ", " << int(got.b * 255) << "), want rgb(" << int(want.r * 255)
+         << ", " << int(want.g * 255) << ", " << int(want.b * 255) << ")";
 }
 
 // A headless engine drawing into an offscreen surface.
@@ -80,7 +82,7 @@ TEST(CameraMapping, WorldAndScreenRoundTripOnEveryWindowShape) {
   const Case cases[] = {
       {{1280, 720}, {0, 0, 1280, 720}},
       {{1000, 1000}, {0, 218.75f, 1000, 562.5f}},  // bars above and below
-      {{2000, 720}, {360, 0, 1280, 720}},           // bars left and right
+      {{2000, 720}, {360, 0, 1280, 720}},          // bars left and right
       {{640, 360}, {0, 0, 640, 360}},
   };
   testing::Harness h(false);
@@ -142,7 +144,7 @@ bool covered(const std::vector<Vertex>& v, const std::vector<int>& idx, Vec2 p) 
   for (size_t i = 0; i + 2 < idx.size(); i += 3) {
     Vec2 a = v[idx[i]].pos, b = v[idx[i + 1]].pos, c = v[idx[i + 2]].pos;
     float d1 = cross(b - a, p - a), d2 = cross(c - b, p - b), d3 = cross(a - c, p - c);
-    bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+    bool neg = d1 < 0 || d2 < 0 || d3<0, pos = d1> 0 || d2 > 0 || d3 > 0;
     if (!(neg && pos)) return true;
   }
   return false;
@@ -212,7 +214,9 @@ TEST(LineGeometry, SharpTurnsAndRepeatsStayBounded) {
     const auto& v = line->localVertices();
     ASSERT_FALSE(v.empty());
     Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
-    for (auto& p : c.points) lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)}, hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+    for (auto& p : c.points)
+      lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)},
+      hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
     for (const Vertex& p : v) {
       EXPECT_TRUE(std::isfinite(p.pos.x) && std::isfinite(p.pos.y));
       // Miters are limited to 2.5 half widths.
@@ -377,7 +381,8 @@ TEST_F(Offscreen, VerticalGradientRunsTopToBottom) {
   Pixels img = frame();
   keep(img, "gradient");
   EXPECT_TRUE(colorAt(img, camera->worldToScreen({0, 1.95f}, screen), kRed, 0.04f));
-  EXPECT_TRUE(colorAt(img, camera->worldToScreen({0, 0}, screen), Color::rgba8(255, 255, 255), 0.04f));
+  EXPECT_TRUE(
+      colorAt(img, camera->worldToScreen({0, 0}, screen), Color::rgba8(255, 255, 255), 0.04f));
   EXPECT_TRUE(colorAt(img, camera->worldToScreen({0, -1.95f}, screen), kBlue, 0.04f));
 }
 
@@ -433,7 +438,8 @@ TEST_F(Offscreen, TexturesDrawAndGoAwayCleanly) {
   open();
   Vec2 screen = h.engine().screenSize();
   std::vector<uint8_t> px(4 * 4 * 4);
-  for (size_t i = 0; i < px.size(); i += 4) px[i] = 255, px[i + 1] = 200, px[i + 2] = 0, px[i + 3] = 255;
+  for (size_t i = 0; i < px.size(); i += 4)
+    px[i] = 255, px[i + 1] = 200, px[i + 2] = 0, px[i + 3] = 255;
   auto* sprite = h.scene().createObject("Sprite")->addComponent<SpriteRenderer>();
   sprite->texture = Texture::fromPixels(4, 4, px);
   sprite->size = {2, 2};

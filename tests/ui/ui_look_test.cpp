@@ -28,7 +28,8 @@ class UiLook : public ::testing::Test {
     canvas = h.scene().createObject("Canvas");
     canvas->addComponent<UICanvas>();
   }
-  GameObject* node(const char* name, Vec2 anchor, Vec2 size, Vec2 offset, GameObject* parent = nullptr) {
+  GameObject* node(const char* name, Vec2 anchor, Vec2 size, Vec2 offset,
+                   GameObject* parent = nullptr) {
     GameObject* o = h.scene().createObject(name, parent ? parent : canvas);
     addRect(*o, anchor, size, offset);
     return o;
@@ -52,11 +53,13 @@ class UiLook : public ::testing::Test {
   Pixels frame() {
     h.run(1);
     Pixels img = renderer->readPixels();
-    if (const char* dir = std::getenv("INKFALL_TEST_PNG")) img.save(std::string(dir) + "/ui_gallery.png");
+    if (const char* dir = std::getenv("INKFALL_TEST_PNG"))
+      img.save(std::string(dir) + "/ui_gallery.png");
     return img;
   }
   static bool near(Color a, Color b, float tol = 0.04f) {
-    return std::fabs(a.r - b.r) <= tol && std::fabs(a.g - b.g) <= tol && std::fabs(a.b - b.b) <= tol;
+    return std::fabs(a.r - b.r) <= tol && std::fabs(a.g - b.g) <= tol &&
+           std::fabs(a.b - b.b) <= tol;
   }
 
   testing::Harness h{false};
@@ -112,7 +115,8 @@ TEST_F(UiLook, ControlsShowTheirState) {
     for (int k = 0; k <= 40; ++k) pts.push_back({-2.5f + k * 0.1f, 0.25f * std::sin(k * 0.3f), 0});
     line->setPositions(pts);
     line->setWidth(0.16f, 0.16f);
-    line->setColorGradient(Gradient::twoColor(Color::rgba8(70, 70, 120), Color::rgba8(200, 90, 140)));
+    line->setColorGradient(
+        Gradient::twoColor(Color::rgba8(70, 70, 120), Color::rgba8(200, 90, 140)));
     line->setPattern(pens[i], Color::rgba8(250, 220, 120), 1.5f);
     line->transform().setPosition(Vec2{4.5f, 2.0f - i * 0.6f});
   }

@@ -1,12 +1,13 @@
 // UI controls driven the way a player drives them: pointer events at screen positions, then
 // frames. Buttons call their bound operations, scroll areas follow the finger, animators keep
 // playing, the joystick reports its direction.
+#include "platform/ui.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/binding.h"
 #include "platform/registry.h"
 #include "platform/render.h"
-#include "platform/ui.h"
 #include "platform/ui_animator.h"
 #include "platform/ui_controls.h"
 #include "platform/ui_gui.h"
@@ -188,8 +189,8 @@ TEST_F(UiTest, PressReleaseAndDragOffDoNotClick) {
   h.engine().input().mouseUp({c.x + 400, c.y});
   h.run(1);
   EXPECT_FALSE(b->isPressed());
-  EXPECT_EQ(probe->ups, 1);    // the drive button lets go wherever the finger lifts
-  EXPECT_EQ(probe->hits, 0);   // but released off it: no click
+  EXPECT_EQ(probe->ups, 1);   // the drive button lets go wherever the finger lifts
+  EXPECT_EQ(probe->hits, 0);  // but released off it: no click
   // A press that starts elsewhere and ends on the button is no click either.
   h.engine().input().mouseDown({10, 10});
   h.run(1);
@@ -215,7 +216,8 @@ TEST_F(UiTest, TopmostElementTakesThePressAndCoversWhatIsBelow) {
   // A label on a button lets the press through to it.
   GameObject* label = element("Label", {0.5f, 0.5f}, {100, 40}, {}, &under->gameObject());
   label->addComponent<Text>()->text = "Go";
-  auto* icon = element("Icon", {0.5f, 0.5f}, {60, 60}, {0, 40}, &under->gameObject())->addComponent<Image>();
+  auto* icon =
+      element("Icon", {0.5f, 0.5f}, {60, 60}, {0, 40}, &under->gameObject())->addComponent<Image>();
   tap(label->getComponent<Text>()->screenCenter());
   tap(icon->screenCenter());
   EXPECT_EQ(probe->hits, 3);
@@ -269,7 +271,8 @@ class ScrollTest : public UiTest {
     strip = element("Strip", {0, 0.5f}, {3000, 500}, {}, view);
     strip->getComponent<RectTransform>()->pivot = {0, 0.5f};
     for (int i = 0; i < 3; ++i) {
-      GameObject* page = element("Page", {0, 0.5f}, {1000, 500}, {500.f + 1000.f * float(i), 0}, strip);
+      GameObject* page =
+          element("Page", {0, 0.5f}, {1000, 500}, {500.f + 1000.f * float(i), 0}, strip);
       page->addComponent<Image>()->color = Color::rgba8(200, 220, uint8_t(100 + 50 * i));
     }
     bar = h.scene().createObject("Scrollbar", canvasObj)->addComponent<Scrollbar>();
@@ -344,7 +347,8 @@ TEST_F(UiTest, SliderClampsRoundsAndDrivesItsFill) {
     bool whole;
     float want;
   };
-  const Case cases[] = {{50, false, 50}, {150, false, 100}, {-3, false, 0}, {33.4f, true, 33}, {66.6f, true, 67}};
+  const Case cases[] = {
+      {50, false, 50}, {150, false, 100}, {-3, false, 0}, {33.4f, true, 33}, {66.6f, true, 67}};
   for (const Case& c : cases) {
     s->wholeNumbers = c.whole;
     s->setValue(c.set);
@@ -438,9 +442,9 @@ TEST_F(UiTest, JoystickRestsAtZeroAndReachesOnePerAxis) {
     Vec2 want;
   };
   const Case cases[] = {
-      {{c.x + 300, c.y}, {1, 0}},      // far right: clamped to 1
-      {{c.x - 48, c.y}, {-0.5f, 0}},   // half way left
-      {{c.x, c.y - 96}, {0, 1}},       // straight up the screen is +y
+      {{c.x + 300, c.y}, {1, 0}},     // far right: clamped to 1
+      {{c.x - 48, c.y}, {-0.5f, 0}},  // half way left
+      {{c.x, c.y - 96}, {0, 1}},      // straight up the screen is +y
       {{c.x, c.y + 500}, {0, -1}},
       {{c.x + 200, c.y - 200}, {0.7071f, 0.7071f}},  // diagonal stays on the unit circle
   };
