@@ -38,7 +38,9 @@ const AnimState* Animator::find(const std::string& name) const {
 bool Animator::play(const std::string& state) {
   if (state == current_) return true;  // already playing: carries on
   if (!find(state)) {
-    Log::warning("animator on \"" + (gameObject().name) + "\": no state \"" + state + "\"");
+    // Callers may ask every frame: say it once per name.
+    if (warned_.insert(state).second)
+      Log::warning("animator on \"" + gameObject().name + "\": no state \"" + state + "\"");
     return false;
   }
   current_ = state;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,7 @@ class Animator : public Component {
   float time_ = 0;
   Vec3 basePosition_;
   bool baseKnown_ = false;
+  std::set<std::string> warned_;
 };
 
 }  // namespace ink

@@ -400,8 +400,10 @@ TEST_F(UiTest, AnimatorDoesNotRestartThePlayingState) {
   h.run(60);
   EXPECT_TRUE(a->finished());
   EXPECT_FLOAT_EQ(o->getComponent<RectTransform>()->alpha, 0);
-  EXPECT_FALSE(a->play("nope"));
+  LogCapture log;
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(a->play("nope"));
   EXPECT_EQ(a->currentState(), "fade");
+  EXPECT_EQ(log.count("no state \"nope\""), 1u);
 }
 
 TEST_F(UiTest, AnimatorDefaultStatePlaysWhenSwitchedOnAndPositionIsRelative) {
