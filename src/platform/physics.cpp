@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <fstream>
 
 #include "platform/engine.h"
@@ -153,15 +154,23 @@ b2World* PhysicsWorld::raw() {
 }
 
 void PhysicsWorld::fixedStep(float dt) {
+  using Clock = std::chrono::steady_clock;
+  auto t0 = Clock::now();
   WorldImpl& w = *impl_;
   w.deliver();  // what game code caused since the last step
   w.syncFromTransforms();
   w.resolve();
+  auto t1 = Clock::now();
   w.world.Step(dt, w.velocityIterations, w.positionIterations);
+  auto t2 = Clock::now();
   ++w.steps;
   w.sweepLimbo();
   w.writeTransforms();
   w.deliver();
+  auto t3 = Clock::now();
+  ++timing_.steps;
+  timing_.box2dSeconds += std::chrono::duration<double>(t2 - t1).count();
+  timing_.totalSeconds += std::chrono::duration<double>(t3 - t0).count();
 }
 
 void PhysicsWorld::lateUpdate() { impl_->deliver(); }
@@ -449,7 +458,7 @@ void WorldImpl::syncFromTransforms() {
       const b2Transform& xf = rb.body_->GetTransform();
       if (p != xf.p || angle != rb.body_->GetAngle()) {
         rb.body_->SetTransform(p, angle);
-        rb.body_->SetAwake(rb.body_->GetType() != b2_staticBody);
+        if (rb.body_->GetType() != b2_staticBody) rb.body_->SetAwake(true);
       }
     }
     if (link->childColliders > 0) {

@@ -114,6 +114,14 @@ class PhysicsWorld : public SceneSystem {
   Collider2D* overlapPoint(Vec2 point, LayerMask mask, bool includeTriggers = false);
 
   uint64_t stepCount() const;
+  // Wall time of the steps so far: all of fixedStep, and the part inside Box2D's own Step.
+  struct StepTiming {
+    uint64_t steps = 0;
+    double totalSeconds = 0;
+    double box2dSeconds = 0;
+  };
+  const StepTiming& timing() const { return timing_; }
+  void resetTiming() { timing_ = {}; }
 
   // Engine-internal (benchmarks): the Box2D world after pending changes are applied.
   b2World* raw();
@@ -122,6 +130,7 @@ class PhysicsWorld : public SceneSystem {
  private:
   Scene& scene_;
   std::unique_ptr<physics_detail::WorldImpl> impl_;
+  StepTiming timing_;
 };
 
 // A level's physics settings; applied to its scene's world when it wakes.
@@ -283,6 +292,7 @@ class Collider2D : public Component {
   b2Body* ownBody_ = nullptr;    // the static body of a collider without a rigid body
   std::vector<b2Fixture*> fixtures_;
   uint64_t poseVersion_ = 0;     // pose relative to the body, for colliders on child objects
+  size_t worldIndex_ = 0;        // place in the world's list of attached colliders
   bool attached_ = false;
   bool dirty_ = false;           // fixtures wait for a rebuild
   bool queued_ = false;          // in the world's rebuild list
@@ -390,6 +400,7 @@ class Joint2D : public Component {
   // Builds the Box2D joint between `own` and `other` (the world's ground body when none).
   virtual b2Joint* create(b2World& world, b2Body* own, b2Body* other, bool toWorld) = 0;
   virtual void refresh() {}  // pushes changed settings to the live joint
+  virtual bool worldOnly() const { return false; }  // always to the world (target joint)
   void rebuild();            // settings that need a new joint
   b2Joint* joint_ = nullptr;
 
@@ -464,6 +475,7 @@ class TargetJoint2D : public Joint2D {
  protected:
   b2Joint* create(b2World& world, b2Body* own, b2Body* other, bool toWorld) override;
   void refresh() override;
+  bool worldOnly() const override { return true; }
 };
 
 }  // namespace ink

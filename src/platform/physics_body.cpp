@@ -144,6 +144,17 @@ b2Body* WorldImpl::ensureBody(Rigidbody2D& rb) {
         }
   }
   rb.link_ = link.get();
+  // Bodies already below this one now have it as their nearest body above.
+  for (auto& other : links) {
+    GameObject* o = other->rb->gameObject().parent();
+    for (; o; o = o->parent()) {
+      if (o == &rb.gameObject()) {
+        other->parentBody = Handle<Rigidbody2D>(&rb);
+        break;
+      }
+      if (Rigidbody2D* p = other->parentBody.get(); p && &p->gameObject() == o) break;
+    }
+  }
   links.push_back(std::move(link));
   linksSorted = false;
 
@@ -155,11 +166,14 @@ b2Body* WorldImpl::ensureBody(Rigidbody2D& rb) {
 
 void WorldImpl::destroyBody(Rigidbody2D& rb) {
   if (!rb.body_) return;
-  // Joints on this body go with it (SayGoodbye); colliders let go of their fixtures first.
+  // Box2D frees the fixtures with the body: the colliders only drop their pointers. Contacts end
+  // inside DestroyBody (exits are queued while the colliders still know their pairs); joints on
+  // the body go with it (SayGoodbye).
   std::vector<Collider2D*> attached = rb.colliders_;
-  for (Collider2D* c : attached) detach(*c);
-  world.DestroyBody(rb.body_);  // contacts end here: exits are queued
+  for (Collider2D* c : attached) c->fixtures_.clear();
+  world.DestroyBody(rb.body_);
   rb.body_ = nullptr;
+  for (Collider2D* c : attached) forget(*c);
   dirtyMass.erase(std::remove(dirtyMass.begin(), dirtyMass.end(), &rb), dirtyMass.end());
   links.erase(std::remove_if(links.begin(), links.end(),
                              [&](const std::unique_ptr<BodyLink>& l) { return l->rb == &rb; }),
@@ -401,6 +415,7 @@ void Rigidbody2D::setPosition(Vec2 p) {
   t.setPosition(p);
   if (body_) {
     body_->SetTransform(physics_detail::toB2(p), body_->GetAngle());
+    wakeUp();
     if (link_) link_->syncedVersion = t.hierarchyVersion();
   }
 }
@@ -411,6 +426,7 @@ void Rigidbody2D::setRotation(float degrees) {
   t.setRotation(degrees);
   if (body_) {
     body_->SetTransform(body_->GetPosition(), degrees * kDegToRad);
+    wakeUp();
     if (link_) link_->syncedVersion = t.hierarchyVersion();
   }
 }

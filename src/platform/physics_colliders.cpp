@@ -251,6 +251,7 @@ void WorldImpl::attach(Collider2D& c) {
   if (c.attached_) return;
   c.world_ = &owner;
   c.attached_ = true;
+  c.worldIndex_ = colliders.size();
   colliders.push_back(&c);
   if (Rigidbody2D* rb = nearestBody(c)) {
     ensureBody(*rb);
@@ -277,6 +278,12 @@ void WorldImpl::attach(Collider2D& c) {
 void WorldImpl::detach(Collider2D& c) {
   if (!c.attached_) return;
   destroyFixtures(c);
+  forget(c);
+}
+
+void WorldImpl::forget(Collider2D& c) {
+  if (!c.attached_) return;
+  c.fixtures_.clear();
   if (Rigidbody2D* rb = c.body_) {
     auto& list = rb->colliders_;
     list.erase(std::remove(list.begin(), list.end(), &c), list.end());
@@ -292,18 +299,24 @@ void WorldImpl::detach(Collider2D& c) {
     dirtyColliders.erase(std::remove(dirtyColliders.begin(), dirtyColliders.end(), &c),
                          dirtyColliders.end());
   // Pairs waiting on a rebuild end now: this collider will not touch anything again.
-  for (const PairKey& k : limbo) {
-    if (k.a != &c && k.b != &c) continue;
-    auto it = pairs.find(k);
-    if (it == pairs.end() || !it->second.limbo || it->second.count > 0) continue;
-    bool trigger = it->second.trigger;
-    pairs.erase(it);
-    queueNotice(false, trigger, *k.a, *k.b, {});
+  if (!limbo.empty()) {
+    for (const PairKey& k : limbo) {
+      if (k.a != &c && k.b != &c) continue;
+      auto it = pairs.find(k);
+      if (it == pairs.end() || !it->second.limbo || it->second.count > 0) continue;
+      bool trigger = it->second.trigger;
+      pairs.erase(it);
+      queueNotice(false, trigger, *k.a, *k.b, {});
+    }
+    limbo.erase(std::remove_if(limbo.begin(), limbo.end(),
+                               [&](const PairKey& k) { return k.a == &c || k.b == &c; }),
+                limbo.end());
   }
-  limbo.erase(std::remove_if(limbo.begin(), limbo.end(),
-                             [&](const PairKey& k) { return k.a == &c || k.b == &c; }),
-              limbo.end());
-  colliders.erase(std::remove(colliders.begin(), colliders.end(), &c), colliders.end());
+  // Swap-remove from the world's list.
+  Collider2D* last = colliders.back();
+  colliders[c.worldIndex_] = last;
+  last->worldIndex_ = c.worldIndex_;
+  colliders.pop_back();
   c.body_ = nullptr;
   c.ownBody_ = nullptr;
   c.attached_ = false;
@@ -376,6 +389,12 @@ void WorldImpl::refilterAll() {
 
 // ---------------------------------------------------------------- Collider2D
 
+namespace {
+const Collider2D* colliderOf(b2Fixture* f) {
+  return reinterpret_cast<const Collider2D*>(f->GetUserData().pointer);
+}
+}  // namespace
+
 Collider2D::~Collider2D() {
   if (attached_ && world_) world_->impl().detach(*this);
 }
@@ -435,6 +454,11 @@ void Collider2D::setFriction(float friction) {
   }
   friction_ = friction;
   for (b2Fixture* f : fixtures_) f->SetFriction(friction);
+  // Contacts mix their friction when they begin: refresh the ones in progress.
+  if (!fixtures_.empty())
+    for (b2ContactEdge* ce = fixtures_[0]->GetBody()->GetContactList(); ce; ce = ce->next)
+      if (colliderOf(ce->contact->GetFixtureA()) == this || colliderOf(ce->contact->GetFixtureB()) == this)
+        ce->contact->ResetFriction();
 }
 
 void Collider2D::setBounciness(float bounciness) {
@@ -444,6 +468,10 @@ void Collider2D::setBounciness(float bounciness) {
   }
   bounciness_ = bounciness;
   for (b2Fixture* f : fixtures_) f->SetRestitution(bounciness);
+  if (!fixtures_.empty())
+    for (b2ContactEdge* ce = fixtures_[0]->GetBody()->GetContactList(); ce; ce = ce->next)
+      if (colliderOf(ce->contact->GetFixtureA()) == this || colliderOf(ce->contact->GetFixtureB()) == this)
+        ce->contact->ResetRestitution();
 }
 
 void Collider2D::setDensity(float density) {

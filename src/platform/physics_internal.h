@@ -134,6 +134,7 @@ class WorldImpl : public b2ContactListener, public b2DestructionListener, public
   // --- colliders ---
   void attach(Collider2D& c);
   void detach(Collider2D& c);
+  void forget(Collider2D& c);  // the bookkeeping half of detach, once the fixtures are gone
   void reattachTree(Rigidbody2D& rb);  // colliders below a new body move onto it
   void markDirty(Collider2D& c);
   void rebuild(Collider2D& c, bool keepPairs);

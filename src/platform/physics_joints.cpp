@@ -43,7 +43,7 @@ void WorldImpl::createJoint(Joint2D& j) {
     j.warned_ = true;
     return;
   }
-  bool toWorld = j.connectedBody.empty();
+  bool toWorld = j.connectedBody.empty() || j.worldOnly();
   Rigidbody2D* other = j.connectedBody.get();
   if (!toWorld && (!other || other->dying_)) return;  // connected body gone: no joint
   b2Body* a = ensureBody(*own);

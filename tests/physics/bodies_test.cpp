@@ -209,5 +209,34 @@ TEST_F(Bodies, HidingAnObjectOrDisablingAComponentTakesItOutOfTheWorld) {
   EXPECT_LT(b->transform().position().y, -1) << "without its collider it falls through";
 }
 
+// A body asleep on its support wakes and falls whichever way the support goes.
+TEST_F(Bodies, ASleepingBodyFallsWhenItsSupportGoes) {
+  struct Case {
+    const char* what;
+    std::function<void(GameObject* ground)> act;
+  };
+  std::vector<Case> cases = {
+      {"hidden", [](GameObject* g) { g->setActive(false); }},
+      {"destroyed", [](GameObject* g) { g->scene()->destroy(g); }},
+      {"collider disabled", [](GameObject* g) { g->getComponent<Collider2D>()->setEnabled(false); }},
+      {"moved away", [](GameObject* g) { g->transform().setPosition(Vec2{30, 0}); }},
+      {"resized", [](GameObject* g) { g->getComponent<BoxCollider2D>()->setSize({0.1f, 0.1f}); }},
+      {"body simulation off", [](GameObject* g) { g->getComponent<Rigidbody2D>()->setSimulated(false); }},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    e.openEmptyScene();
+    GameObject* g = groundBox(scene(), "Ground", {0, -0.5f}, {4, 1});
+    if (std::string(c.what) == "body simulation off")
+      g->addComponent<Rigidbody2D>()->setBodyType(BodyType::Static);
+    GameObject* b = ball(scene(), "Ball", {1, 0.25f}, 0.25f);
+    e.run(120);
+    ASSERT_FALSE(b->getComponent<Rigidbody2D>()->isAwake()) << "at rest and asleep";
+    c.act(g);
+    e.run(30);
+    EXPECT_LT(b->transform().position().y, -0.5f);
+  }
+}
+
 }  // namespace
 }  // namespace ink::physics_test
