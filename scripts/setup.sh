@@ -11,6 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   xvfb xauth xdotool imagemagick
+  xdg-utils  # xdg-open: the desktop's opener for the store page and banner links
 )
 
 missing=()

@@ -34,8 +34,7 @@ std::string uriScheme(const std::string& uri) {
   if (!std::isalpha(static_cast<unsigned char>(uri[0]))) return {};
   std::string scheme = uri.substr(0, colon);
   for (char& c : scheme) {
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
-      return {};
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return {};
     c = char(std::tolower(static_cast<unsigned char>(c)));
   }
   return scheme;
@@ -50,8 +49,7 @@ bool uriAllowed(const std::string& uri, const std::vector<std::string>& schemes)
   for (char c : uri)
     if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
   // Web links need a host: "https:" alone or "https:/x" is not a page.
-  if ((scheme == "http" || scheme == "https") &&
-      uri.compare(scheme.size(), 3, "://") != 0)
+  if ((scheme == "http" || scheme == "https") && uri.compare(scheme.size(), 3, "://") != 0)
     return false;
   return uri.size() > scheme.size() + 3;
 }

@@ -1,0 +1,75 @@
+#include "services/applovin_bridge.h"
+
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/registry.h"
+#include "platform/scene.h"
+#include "save/keys.h"
+#include "services/ads_applovin_manager.h"
+#include "services/nimbra_bridge.h"
+
+namespace inkfall {
+
+void ApplovinBridge::awake() {
+  if (instance && instance != this) {
+    scene().destroy(&gameObject());
+    return;
+  }
+  instance = this;
+  engine().dontDestroyOnLoad(&gameObject());
+}
+
+void ApplovinBridge::onDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+int ApplovinBridge::CanShowAd() const {
+  return engine().prefs().getInt(keys::kApplovinCanShowAd, 1);
+}
+
+void ApplovinBridge::setCanShowAd(int value) {
+  engine().prefs().setInt(keys::kApplovinCanShowAd, value);
+}
+
+float ApplovinBridge::TimeShowAds() const {
+  return engine().prefs().getFloat(keys::kApplovinTimeShowAds, 45.f);
+}
+
+void ApplovinBridge::setTimeShowAds(float seconds) {
+  engine().prefs().setFloat(keys::kApplovinTimeShowAds, seconds);
+}
+
+bool ApplovinBridge::ShowInterAdsApplovin(CallbackList onClose) {
+  // Tested in this order; the first that fails refuses the request, and a refused request
+  // never reaches the manager (its callback is neither kept nor run).
+  if (CanShowAd() != 1) return false;
+  // The services bridge must be present: without it there is no second flag to read.
+  if (!NimbraBridge::instance || NimbraBridge::instance->CanShowAd() != 1) return false;
+  double now = engine().time().clock;
+  // From the start of the previous shown interstitial; equality passes.
+  if (now - double(lastTimeShowAd) < double(TimeShowAds())) return false;
+  AdsApplovinManager* m = adsApplovin.get();
+  if (!m) {
+    ink::Log::warning("ad bridge: no ad manager");
+    return false;
+  }
+  if (!m->ShowInterstitial(std::move(onClose))) return false;
+  lastTimeShowAd = float(engine().time().clock);
+  return true;
+}
+
+bool ApplovinBridge::ShowRewarAdsApplovin(CallbackList onCompleted, CallbackList onFailed) {
+  AdsApplovinManager* m = adsApplovin.get();
+  if (!m) {
+    ink::Log::warning("ad bridge: no ad manager");
+    return false;
+  }
+  return m->ShowReward(std::move(onCompleted), std::move(onFailed));
+}
+
+INK_COMPONENT(ApplovinBridge, "ApplovinBridge") {
+  t.property("adsApplovin", &ApplovinBridge::setAdsApplovin);
+}
+
+}  // namespace inkfall
