@@ -69,8 +69,12 @@ TEST_F(SdlAudioTest, OpensOnTheDummyDriverAndPlays) {
   EXPECT_TRUE(log.contains("audio: dummy driver"));
   EXPECT_FALSE(log.contains("no device"));
 
-  auto oneShot = device->play(AudioClip::named("tick"), opts(false), 0);
-  auto loop = device->play(AudioClip::named("scratch"), opts(true), 0);
+  // Make both clips before either plays: the mixer runs in real time, and synthesising the
+  // loop (slow under the sanitizers) must not eat into the 0.15 s tick.
+  auto tick = AudioClip::named("tick");
+  auto scratch = AudioClip::named("scratch");
+  auto oneShot = device->play(tick, opts(false), 0);
+  auto loop = device->play(scratch, opts(true), 0);
   EXPECT_TRUE(device->isPlaying(oneShot));
   EXPECT_TRUE(device->isPlaying(loop));
   // The mixer plays in real time: the 0.15 s tick ends by itself, the loop goes on.

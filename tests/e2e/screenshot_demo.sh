@@ -8,6 +8,11 @@ set -euo pipefail
 exe=${1:?usage: screenshot_demo.sh <inkfall> <source-dir>}
 src=${2:?usage: screenshot_demo.sh <inkfall> <source-dir>}
 
+# Under the sanitizer build, the X11 and GL libraries loaded for the real window keep a few
+# allocations to the end of the process that LeakSanitizer cannot even name (they are unloaded
+# by then); the unit tests check our own leaks, so leak checking is off for the window test.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
 if ! command -v Xvfb > /dev/null; then
   echo "FAIL: Xvfb is not installed (scripts/setup.sh installs it)" >&2
   exit 1
