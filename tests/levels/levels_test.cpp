@@ -12,7 +12,7 @@ namespace inkfall {
 namespace {
 
 constexpr int kFirstLevel = 1;
-constexpr int kLastLevel = 1;
+constexpr int kLastLevel = 15;
 
 class BasicLevel : public ::testing::TestWithParam<int> {};
 
