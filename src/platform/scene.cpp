@@ -68,6 +68,11 @@ void Scene::wake(GameObject* raw) {
 }
 
 void Scene::registerComponent(Component* c) {
+  // An earlier component's wake step may have moved the object to the surviving scene.
+  if (c->object_->scene_ && c->object_->scene_ != this) {
+    c->object_->scene_->registerComponent(c);
+    return;
+  }
   c->createdFrame_ = engine_.time().frame;
   components_.push_back(c);
   pendingStart_.push_back(c);
@@ -214,9 +219,13 @@ void Scene::moveRootTo(GameObject* root, Scene& other) {
   if (it == roots_.end()) return;
   std::unique_ptr<GameObject> owned = std::move(*it);
   roots_.erase(it);
+  // Only components already registered here move; the rest of a tree that is still waking
+  // register with the object's new scene as they come to it.
   std::vector<Component*> moved;
   root->forEach([&](GameObject& o) {
-    for (auto& c : o.components_) moved.push_back(c.get());
+    for (auto& c : o.components_)
+      if (std::find(components_.begin(), components_.end(), c.get()) != components_.end())
+        moved.push_back(c.get());
   });
   auto isMoved = [&](Component* c) { return std::find(moved.begin(), moved.end(), c) != moved.end(); };
   components_.erase(std::remove_if(components_.begin(), components_.end(), isMoved), components_.end());

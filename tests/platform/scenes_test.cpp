@@ -104,5 +104,21 @@ TEST_F(Scenes, TimedStepsOfSurvivingObjectsContinueAcrossLoads) {
   EXPECT_TRUE(ran);
 }
 
+TEST_F(Scenes, LaterComponentsOfASurvivingObjectRunOncePerFrame) {
+  struct Counter : Component {
+    int updates = 0;
+    void update() override { ++updates; }
+  };
+  auto tree = std::make_unique<GameObject>("Bridge");
+  tree->addComponent<Bridge>();  // moves its object to the surviving scene as it wakes
+  auto* counter = tree->addComponent<Counter>();
+  h.scene().adopt(std::move(tree));
+  h.run(5);
+  EXPECT_EQ(counter->updates, 5) << "one update a frame, from frame 1";
+  h.engine().loadScene(2);
+  h.run(3);
+  EXPECT_EQ(counter->updates, 8);
+}
+
 }  // namespace
 }  // namespace ink
