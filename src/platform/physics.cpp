@@ -158,6 +158,7 @@ void PhysicsWorld::fixedStep(float dt) {
   auto t0 = Clock::now();
   WorldImpl& w = *impl_;
   w.deliver();  // what game code caused since the last step
+  w.migrateStrays();
   w.syncFromTransforms();
   w.resolve();
   auto t1 = Clock::now();

@@ -112,6 +112,7 @@ bool WorldImpl::bodyEnabled(const Rigidbody2D& rb) const {
 
 b2Body* WorldImpl::ensureBody(Rigidbody2D& rb) {
   if (rb.body_) return rb.body_;
+  if (WorldImpl* w = worldFor(rb.gameObject()); w != this) return w ? w->ensureBody(rb) : nullptr;
   rb.placed_ = true;
   Transform& t = rb.transform();
   b2BodyDef def;
@@ -171,6 +172,9 @@ void WorldImpl::destroyBody(Rigidbody2D& rb) {
   // the body go with it (SayGoodbye).
   std::vector<Collider2D*> attached = rb.colliders_;
   for (Collider2D* c : attached) c->fixtures_.clear();
+  // A body made again later (its object moved to another scene) carries on where this one was.
+  rb.velocity_ = fromB2(rb.body_->GetLinearVelocity());
+  rb.angularVelocity_ = rb.body_->GetAngularVelocity() * kRadToDeg;
   world.DestroyBody(rb.body_);
   rb.body_ = nullptr;
   for (Collider2D* c : attached) forget(*c);
@@ -182,6 +186,40 @@ void WorldImpl::destroyBody(Rigidbody2D& rb) {
   // Colliders that stay alive find their new home: a body further up, or a static body.
   for (Collider2D* c : attached)
     if (c->isActiveAndEnabled() && !c->gameObject().destroyed()) attach(*c);
+}
+
+WorldImpl* WorldImpl::worldFor(const GameObject& o) {
+  if (o.scene() == &scene) return this;
+  if (!o.scene()) return nullptr;
+  return &o.scene()->system<PhysicsWorld>().impl();
+}
+
+void WorldImpl::migrateStrays() {
+  std::vector<Rigidbody2D*> bodies;
+  for (auto& link : links)
+    if (link->rb->gameObject().scene() != &scene) bodies.push_back(link->rb);
+  std::vector<Collider2D*> lone;
+  for (Collider2D* c : loneColliders)
+    if (c->gameObject().scene() != &scene) lone.push_back(c);
+  for (Rigidbody2D* rb : bodies) {
+    bool live = rb->isActiveAndEnabled() || rb->body_->IsEnabled();
+    destroyBody(*rb);  // its colliders attach again, in the new scene's world
+    if (live && !rb->body_)
+      if (WorldImpl* w = worldFor(rb->gameObject())) w->ensureBody(*rb);
+  }
+  for (Collider2D* c : lone) {
+    detach(*c);
+    if (c->isActiveAndEnabled())
+      if (WorldImpl* w = worldFor(c->gameObject())) w->attach(*c);
+  }
+  std::vector<Joint2D*> strayJoints;
+  for (Joint2D* j : joints)
+    if (j->gameObject().scene() != &scene) strayJoints.push_back(j);
+  for (Joint2D* j : strayJoints) {
+    unqueueJoint(*j);
+    if (j->isActiveAndEnabled())
+      if (WorldImpl* w = worldFor(j->gameObject())) w->queueJoint(*j);
+  }
 }
 
 void WorldImpl::applyEnabled(Rigidbody2D& rb) {

@@ -249,6 +249,10 @@ bool WorldImpl::ShouldCollide(b2Fixture* a, b2Fixture* b) {
 
 void WorldImpl::attach(Collider2D& c) {
   if (c.attached_) return;
+  if (WorldImpl* w = worldFor(c.gameObject()); w != this) {
+    if (w) w->attach(c);
+    return;
+  }
   c.world_ = &owner;
   c.attached_ = true;
   c.worldIndex_ = colliders.size();

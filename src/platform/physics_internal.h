@@ -153,6 +153,10 @@ class WorldImpl : public b2ContactListener, public b2DestructionListener, public
   void destroyJoint(Joint2D& j);
 
   // --- per step ---
+  // Bodies and colliders whose objects moved to another scene (kept across scene loads) move to
+  // that scene's world.
+  void migrateStrays();
+  WorldImpl* worldFor(const GameObject& o);  // this one, or the world of the object's scene
   void resolve(bool includeDisabled = false);
   void syncFromTransforms();
   void writeTransforms();

@@ -13,6 +13,10 @@ using namespace physics_detail;
 namespace physics_detail {
 
 void WorldImpl::queueJoint(Joint2D& j) {
+  if (WorldImpl* w = worldFor(j.gameObject()); w != this) {
+    if (w) w->queueJoint(j);
+    return;
+  }
   if (std::find(joints.begin(), joints.end(), &j) == joints.end()) joints.push_back(&j);
   j.world_ = &owner;
   if (j.queued_) return;
@@ -49,6 +53,11 @@ void WorldImpl::createJoint(Joint2D& j) {
   b2Body* a = ensureBody(*own);
   b2Body* b = toWorld ? ground : ensureBody(*other);
   if (!a || !b) return;
+  if (own->world_ != &owner || (!toWorld && other->world_ != &owner)) {
+    if (!j.warned_) Log::error(j.typeName() + " on \"" + j.gameObject().name + "\": its bodies are in different scenes");
+    j.warned_ = true;
+    return;
+  }
   if (a == b) {
     if (!j.warned_) Log::error(j.typeName() + " on \"" + j.gameObject().name + "\": connected to its own body");
     j.warned_ = true;

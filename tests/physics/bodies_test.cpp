@@ -238,5 +238,34 @@ TEST_F(Bodies, ASleepingBodyFallsWhenItsSupportGoes) {
   }
 }
 
+// Objects kept across scene loads live in the surviving scene, with its own world.
+TEST_F(Bodies, BodiesKeptAcrossSceneLoadsMoveToTheSurvivingWorld) {
+  GameObject* keep = ball(scene(), "Kept", {0, 10}, 0.2f);
+  GameObject* arm = scene().createObject("Arm", keep);
+  arm->transform().setLocalPosition({1, 0});
+  arm->addComponent<BoxCollider2D>()->setSize({0.5f, 0.1f});
+  auto* j = keep->addComponent<TargetJoint2D>();
+  j->setTarget({0, 10});
+  GameObject* crate = ball(scene(), "Crate", {4, 10}, 0.2f);
+  e.run(5);
+  e.dontDestroyOnLoad(keep);
+  e.run(5);
+  auto* rb = keep->getComponent<Rigidbody2D>();
+  PhysicsWorld* survivor = e.persistentScene().findSystem<PhysicsWorld>();
+  ASSERT_NE(survivor, nullptr);
+  EXPECT_NE(survivor->overlapCircle({1, 10}, 0.1f, LayerMask::all()), nullptr) << "its child too";
+  EXPECT_EQ(world().overlapCircle({0, 10}, 0.1f, LayerMask::all()), nullptr);
+  EXPECT_TRUE(j->active());
+  EXPECT_NEAR(keep->transform().position().y, 10, 0.1f) << "still held by its joint";
+  (void)crate;
+  e.openEmptyScene();  // the old world goes
+  j->setEnabled(false);
+  e.run(30);
+  EXPECT_LT(keep->transform().position().y, 9.2f) << "and it falls on in the surviving scene";
+  EXPECT_LT(rb->velocity().y, -1);
+  e.persistentScene().destroy(keep);
+  e.run(2);
+}
+
 }  // namespace
 }  // namespace ink::physics_test

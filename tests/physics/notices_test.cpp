@@ -144,6 +144,12 @@ TEST_F(Notices, ContactNoticesReachABodysObjectFromChildColliders) {
   e.run(120);
   EXPECT_EQ(wheelRec->count("collision-enter Ground"), 1u);
   EXPECT_EQ(carRec->count("collision-enter Ground"), 1u);
+  ASSERT_FALSE(wheelRec->last.empty());
+  const Collision& c = wheelRec->last.front();
+  EXPECT_NEAR(c.point.x, 4, 0.05f) << "where the wheel meets the ground";
+  EXPECT_NEAR(c.point.y, 0, 0.05f);
+  EXPECT_EQ(c.ownCollider, wheel->getComponent<CircleCollider2D>());
+  EXPECT_EQ(c.collider, scene().find("Ground")->getComponent<BoxCollider2D>());
 }
 
 TEST_F(Notices, HandlersMayChangeTheWorld) {

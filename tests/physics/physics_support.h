@@ -20,6 +20,7 @@ struct Recorder : Component {
   std::vector<std::string> events;
   std::vector<Collision> last;
   void note(const char* what, const Collision& c) {
+    last.push_back(c);
     events.push_back(std::string(what) + " " + (c.gameObject ? c.gameObject->name : "<gone>") +
                      " " + c.tag);
   }

@@ -1,0 +1,350 @@
+// Physics costs as the game meets them:
+//   - a dropped heap of N strokes (100 points, 0.1 wide, a circle every 0.5 units) stepped
+//     through the engine, against raw Box2D on the very same fixtures, and against raw Box2D
+//     with the naive shapes (99 edges and the circles per stroke);
+//   - accepting one more point into a stroke whose simulation is off, at 10, 100 and 1000 points;
+//   - heap memory per finished stroke.
+// The ratios are printed after the runs.
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+#include <malloc.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/physics.h"
+
+namespace {
+
+using namespace ink;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kPoints = 100;
+constexpr float kSpacing = 0.04f;  // 100 points ≈ 4 units of stroke
+constexpr float kRadius = 0.05f;   // half the default width 0.1
+constexpr int kSteps = 240;        // the timed window: 4 s of falling and piling up
+
+// A wavy stroke of 100 points starting near `at`, as a finger draws it.
+std::vector<Vec2> strokePoints(std::mt19937& rng, Vec2 at) {
+  std::uniform_real_distribution<float> u(-1, 1);
+  // Gently curved: up to about half a radian of bend over the whole stroke, with some jitter.
+  float angle = 0.3f * u(rng), bend = 0.005f * u(rng);
+  std::vector<Vec2> pts;
+  Vec2 p = at;
+  for (int i = 0; i < kPoints; ++i) {
+    pts.push_back(p);
+    angle += bend + 0.01f * u(rng);
+    p += Vec2{std::cos(angle), std::sin(angle)} * kSpacing;
+  }
+  return pts;
+}
+
+// Builds the stroke as the drawing code does: edge collider, a circle more than 0.5 from the
+// previous one, a closing circle, mass 2, simulation on.
+GameObject* makeStroke(Scene& s, const std::vector<Vec2>& pts) {
+  GameObject* o = s.createObject("Line");
+  auto* rb = o->addComponent<Rigidbody2D>();
+  rb->setSimulated(false);
+  auto* edge = o->addComponent<EdgeCollider2D>();
+  edge->setEdgeRadius(kRadius);
+  Vec2 anchor{10000, 10000};
+  std::vector<Vec2> list;
+  auto circle = [&](Vec2 p) {
+    auto* c = o->addComponent<CircleCollider2D>();
+    c->setRadius(kRadius);
+    c->setOffset(p);
+  };
+  for (Vec2 p : pts) {
+    list.push_back(p);
+    if (list.size() >= 2) edge->setPoints(list);
+    if (distance(anchor, p) > kRadius * 10) {
+      anchor = p;
+      circle(p);
+    }
+  }
+  circle(pts.back());
+  rb->setMass(2);
+  rb->setSimulated(true);
+  return o;
+}
+
+// A floor 30 wide between two walls; N strokes dropped in rows of six above it.
+void buildHeap(Engine& e, int n, unsigned seed) {
+  Scene& s = e.scene();
+  auto wall = [&](Vec2 c, Vec2 size) {
+    GameObject* o = s.createObject("Wall");
+    o->transform().setPosition(c);
+    o->addComponent<BoxCollider2D>()->setSize(size);
+  };
+  wall({0, -0.5f}, {32, 1});
+  wall({-15.5f, 20}, {1, 40});
+  wall({15.5f, 20}, {1, 40});
+  std::mt19937 rng(seed);
+  for (int i = 0; i < n; ++i) {
+    Vec2 at{-14.5f + 5 * float(i % 6), 1.5f + 0.55f * float(i / 6)};
+    makeStroke(s, strokePoints(rng, at));
+  }
+}
+
+// Raw Box2D copies of the engine's world: the same fixtures, or the naive shapes.
+std::unique_ptr<b2World> cloneWorld(b2World& src, bool naive) {
+  auto dst = std::make_unique<b2World>(src.GetGravity());
+  std::vector<b2Body*> bodies;
+  for (b2Body* b = src.GetBodyList(); b; b = b->GetNext()) bodies.push_back(b);
+  std::reverse(bodies.begin(), bodies.end());  // keep Box2D's own list order
+  for (b2Body* b : bodies) {
+    b2BodyDef def;
+    def.type = b->GetType();
+    def.position = b->GetPosition();
+    def.angle = b->GetAngle();
+    def.linearVelocity = b->GetLinearVelocity();
+    def.angularVelocity = b->GetAngularVelocity();
+    def.linearDamping = b->GetLinearDamping();
+    def.angularDamping = b->GetAngularDamping();
+    def.gravityScale = b->GetGravityScale();
+    def.bullet = b->IsBullet();
+    def.fixedRotation = b->IsFixedRotation();
+    def.awake = b->IsAwake();
+    // Made disabled and enabled after its fixtures, as the engine does: the broad phase then
+    // gets the proxies in the same order.
+    def.enabled = false;
+    b2Body* c = dst->CreateBody(&def);
+    std::vector<b2Fixture*> fixtures;
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) fixtures.push_back(f);
+    std::reverse(fixtures.begin(), fixtures.end());
+    bool isStroke = false;
+    for (b2Fixture* f : fixtures)
+      if (f->GetType() == b2Shape::e_polygon &&
+          static_cast<b2PolygonShape*>(f->GetShape())->m_radius > 2 * b2_linearSlop)
+        isStroke = true;
+    for (b2Fixture* f : fixtures) {
+      if (naive && isStroke && f->GetType() == b2Shape::e_polygon) continue;
+      b2FixtureDef fd;
+      fd.shape = f->GetShape();
+      fd.friction = f->GetFriction();
+      fd.restitution = f->GetRestitution();
+      fd.isSensor = f->IsSensor();
+      fd.density = 0;
+      c->CreateFixture(&fd);
+    }
+    if (naive && isStroke) {
+      // The stroke's own points as 99 raw edges with the edge radius.
+      auto* rb = reinterpret_cast<Rigidbody2D*>(b->GetUserData().pointer);
+      const auto& pts = rb->gameObject().getComponent<EdgeCollider2D>()->points();
+      for (size_t i = 0; i + 1 < pts.size(); ++i) {
+        b2EdgeShape edge;
+        edge.SetTwoSided({pts[i].x, pts[i].y}, {pts[i + 1].x, pts[i + 1].y});
+        edge.m_radius = kRadius;
+        b2FixtureDef fd;
+        fd.shape = &edge;
+        fd.friction = 0.4f;
+        c->CreateFixture(&fd);
+      }
+    }
+    b2MassData md;
+    b->GetMassData(&md);
+    if (b->GetType() == b2_dynamicBody) c->SetMassData(&md);
+    c->SetEnabled(b->IsEnabled());
+  }
+  return dst;
+}
+
+// Totals over the same drops (seeds) on each side: chaos makes single drops diverge.
+struct Totals {
+  double seconds = 0, box2dSeconds = 0;
+  int steps = 0;
+};
+std::map<std::string, Totals> gTotals;  // "engine/50" → sums
+
+void BM_HeapEngine(benchmark::State& st) {
+  Log::setEcho(false);
+  const int n = int(st.range(0));
+  Totals& tot = gTotals["engine/" + std::to_string(n)];
+  unsigned seed = 1;
+  for (auto _ : st) {
+    Engine e({});
+    buildHeap(e, n, seed++);
+    PhysicsWorld& w = e.scene().system<PhysicsWorld>();
+    w.raw();  // everything built before the clock starts
+    w.resetTiming();
+    auto t0 = Clock::now();
+    while (w.timing().steps < kSteps) e.tick();
+    double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    st.SetIterationTime(s);
+    tot.seconds += s;
+    tot.box2dSeconds += w.timing().box2dSeconds;
+    tot.steps += kSteps;
+  }
+  st.counters["ms_per_step"] = 1000 * tot.seconds / tot.steps;
+  st.counters["box2d_share"] = tot.box2dSeconds / tot.seconds;
+}
+
+void rawHeap(benchmark::State& st, bool naive, const char* name) {
+  Log::setEcho(false);
+  const int n = int(st.range(0));
+  Totals& tot = gTotals[std::string(name) + "/" + std::to_string(n)];
+  unsigned seed = 1;
+  for (auto _ : st) {
+    Engine e({});
+    buildHeap(e, n, seed++);
+    auto w = cloneWorld(*e.scene().system<PhysicsWorld>().raw(), naive);
+    auto t0 = Clock::now();
+    for (int i = 0; i < kSteps; ++i) w->Step(1.f / 60.f, 8, 3);
+    double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    st.SetIterationTime(s);
+    tot.seconds += s;
+    tot.steps += kSteps;
+  }
+  st.counters["ms_per_step"] = 1000 * tot.seconds / tot.steps;
+}
+
+void BM_HeapRawSameFixtures(benchmark::State& st) { rawHeap(st, false, "raw"); }
+void BM_HeapRawNaiveEdges(benchmark::State& st) { rawHeap(st, true, "naive"); }
+
+BENCHMARK(BM_HeapEngine)->Arg(50)->Arg(200)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeapRawSameFixtures)->Arg(50)->Arg(200)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+// The naive shapes are slow enough that one drop each says all.
+BENCHMARK(BM_HeapRawNaiveEdges)->Arg(50)->Arg(200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Accepting point n into a stroke with its simulation off, as the stroke code does it: its own
+// list grows by one and the edge collider gets the whole list. Timed over many strokes at once.
+void BM_AcceptPointWhileOff(benchmark::State& st) {
+  Log::setEcho(false);
+  const int n = int(st.range(0));
+  const bool append = st.range(1) != 0;
+  constexpr int kStrokes = 64;
+  Engine e({});
+  std::mt19937 rng(7);
+  std::vector<Vec2> pts;
+  while (int(pts.size()) < n)
+    for (Vec2 p : strokePoints(rng, {0, float(pts.size()) * 0.01f})) pts.push_back(p);
+  pts.resize(n);
+  std::vector<EdgeCollider2D*> edges;
+  std::vector<std::vector<Vec2>> lists(kStrokes, std::vector<Vec2>(pts.begin(), pts.end() - 1));
+  for (int i = 0; i < kStrokes; ++i) {
+    GameObject* o = e.scene().createObject("Line");
+    o->addComponent<Rigidbody2D>()->setSimulated(false);
+    auto* edge = o->addComponent<EdgeCollider2D>();
+    edge->setEdgeRadius(kRadius);
+    edge->setPoints(lists[i]);
+    edges.push_back(edge);
+    lists[i].reserve(n + 1);
+  }
+  for (auto _ : st) {
+    auto t0 = Clock::now();
+    for (int i = 0; i < kStrokes; ++i) {
+      lists[i].push_back(pts[n - 1]);
+      if (append) edges[i]->appendPoint(pts[n - 1]);
+      else edges[i]->setPoints(lists[i]);
+    }
+    st.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count() / kStrokes);
+    // Back to n − 1 points, untimed.
+    for (int i = 0; i < kStrokes; ++i) {
+      lists[i].pop_back();
+      edges[i]->setPoints(lists[i]);
+    }
+  }
+  st.SetLabel(append ? "appendPoint" : "setPoints(whole list)");
+}
+BENCHMARK(BM_AcceptPointWhileOff)
+    ->ArgsProduct({{10, 100, 1000}, {0, 1}})
+    ->Iterations(20000)
+    ->UseManualTime()
+    ->Unit(benchmark::kNanosecond);
+
+// For contrast: the same point into a stroke whose simulation is on (fixtures rebuilt now).
+void BM_AcceptPointWhileOn(benchmark::State& st) {
+  Log::setEcho(false);
+  const int n = int(st.range(0));
+  Engine e({});
+  std::mt19937 rng(7);
+  std::vector<Vec2> pts;
+  while (int(pts.size()) < n)
+    for (Vec2 p : strokePoints(rng, {0, float(pts.size()) * 0.01f})) pts.push_back(p);
+  pts.resize(n);
+  GameObject* o = e.scene().createObject("Line");
+  o->addComponent<Rigidbody2D>()->setGravityScale(0);
+  auto* edge = o->addComponent<EdgeCollider2D>();
+  edge->setEdgeRadius(kRadius);
+  std::vector<Vec2> list(pts.begin(), pts.end() - 1);
+  for (auto _ : st) {
+    list.push_back(pts[n - 1]);
+    edge->setPoints(list);
+    benchmark::DoNotOptimize(edge->fixtureCount());  // what the next step would do
+    st.PauseTiming();
+    list.pop_back();
+    edge->setPoints(list);
+    // A step between rebuilds, as in the game: Box2D's broad phase keeps a list of moved
+    // proxies until the next step, and removing a proxy searches it.
+    e.scene().system<PhysicsWorld>().fixedStep(1.f / 60.f);
+    st.ResumeTiming();
+  }
+}
+BENCHMARK(BM_AcceptPointWhileOn)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+size_t heapInUse() {
+  struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+// Heap bytes per finished stroke (components, collider lists, Box2D bodies, fixtures, shapes and
+// broad-phase proxies), averaged over many strokes.
+void BM_MemoryPerStroke(benchmark::State& st) {
+  Log::setEcho(false);
+  const int n = int(st.range(0));
+  double perStroke = 0, fixtures = 0;
+  for (auto _ : st) {
+    Engine e({});
+    e.scene().system<PhysicsWorld>();
+    std::mt19937 rng(99);
+    std::vector<std::vector<Vec2>> shapes;
+    for (int i = 0; i < n; ++i) shapes.push_back(strokePoints(rng, {float(i % 20) * 5, float(i / 20) * 5}));
+    size_t before = heapInUse();
+    std::vector<GameObject*> made;
+    for (auto& pts : shapes) made.push_back(makeStroke(e.scene(), pts));
+    e.scene().system<PhysicsWorld>().raw();
+    size_t after = heapInUse();
+    perStroke = double(after - before) / n;
+    int count = 0;
+    for (GameObject* o : made)
+      for (b2Fixture* f = o->getComponent<Rigidbody2D>()->raw()->GetFixtureList(); f; f = f->GetNext()) ++count;
+    fixtures = double(count) / n;
+  }
+  st.counters["bytes_per_stroke"] = perStroke;
+  st.counters["fixtures_per_stroke"] = fixtures;
+}
+BENCHMARK(BM_MemoryPerStroke)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  for (int n : {50, 200}) {
+    std::string k = "/" + std::to_string(n);
+    if (!gTotals.count("engine" + k)) continue;
+    const Totals& en = gTotals["engine" + k];
+    double engine = 1000 * en.seconds / en.steps;
+    std::printf("heap of %d strokes: engine %.3f ms/step (Box2D's Step %.1f%% of it)", n, engine,
+                100 * en.box2dSeconds / en.seconds);
+    if (gTotals.count("raw" + k)) {
+      const Totals& r = gTotals["raw" + k];
+      double raw = 1000 * r.seconds / r.steps;
+      std::printf("; raw Box2D, same fixtures, same drops %.3f ms/step (ratio %.3f)", raw, engine / raw);
+    }
+    if (gTotals.count("naive" + k)) {
+      const Totals& r = gTotals["naive" + k];
+      double naive = 1000 * r.seconds / r.steps;
+      std::printf("; raw Box2D, naive edges %.3f ms/step (engine/naive %.3f)", naive, engine / naive);
+    }
+    std::printf("\n");
+  }
+  return 0;
+}
