@@ -9,6 +9,8 @@
 
 #include "app/demo.h"
 #include "app/options.h"
+#include "app/record_replay.h"
+#include "app/verify_levels.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/opener.h"
@@ -78,6 +80,12 @@ bool openFirstScene(ink::Engine& engine, const Options& o) {
 }
 
 int run(const Options& o) {
+  std::string sessionError;
+  std::unique_ptr<InputSession> session = InputSession::create(o, &sessionError);
+  if (!sessionError.empty()) {
+    std::fprintf(stderr, "inkfall: %s\n", sessionError.c_str());
+    return 2;
+  }
   std::filesystem::path dataDir = o.dataDir.empty() ? ink::defaultDataDir() : o.dataDir;
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
@@ -126,8 +134,10 @@ int run(const Options& o) {
   }
 
   if (!openFirstScene(engine, o)) return 1;
+  if (session) session->begin(engine);
 
-  bool fixed = o.headless || o.fixedTime;
+  // Recording and replaying run at the fixed frame time, so a replay plays exactly as recorded.
+  bool fixed = o.headless || o.fixedTime || session;
   auto last = Clock::now();
   int status = 0;
   while (!engine.quitRequested()) {
@@ -141,7 +151,10 @@ int run(const Options& o) {
     last = frameStart;
     bool lastFrame = o.frames > 0 && engine.time().frame + 1 >= uint64_t(o.frames);
     if (renderer && lastFrame && !o.screenshot.empty()) renderer->setCapture(true);
+    if (session) session->beforeTick(engine, dt);
     engine.tick(dt);
+    if (session) session->afterTick(engine);
+    if (session && session->done(engine)) break;
     if (lastFrame) {
       if (!o.screenshot.empty()) {
         if (!renderer || renderer->lastFrame().empty() ||
@@ -155,13 +168,15 @@ int run(const Options& o) {
       }
       break;
     }
-    if (window && !fixed) {
+    // A recorded or replayed play runs at the fixed frame time but in real time, as played.
+    if (window && (!fixed || session)) {
       int fps = std::max(1, engine.time().targetFrameRate);
       auto due = frameStart + std::chrono::duration_cast<Clock::duration>(
                                   std::chrono::duration<double>(1.0 / fps));
       std::this_thread::sleep_until(due);
     }
   }
+  if (session && session->finish(engine) != 0) status = 1;
   ink::Log::info("inkfall stopping after " + std::to_string(engine.time().frame) + " frames");
   return status;
 }
@@ -185,6 +200,8 @@ int main(int argc, char** argv) {
     std::puts("inkfall " INKFALL_VERSION);
     return 0;
   }
+  if (parsed.options.command == "verify-levels")
+    return inkapp::runVerifyLevels(parsed.options.arguments);
   int status = inkapp::run(parsed.options);
   SDL_Quit();
   return status;

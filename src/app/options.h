@@ -20,6 +20,8 @@ struct Options {
   std::filesystem::path screenshot;  // PNG of the last frame (needs --frames)
   bool fullscreen = false;
   bool fixedTime = false;          // frames of 1/60 s even in a window (repeatable runs)
+  std::filesystem::path record;    // --record FILE: the pointer input, written at exit
+  std::filesystem::path replay;    // --replay FILE: pointer input to play back
   int width = 1280, height = 720;  // window size, points
   bool help = false, version = false;
   std::string command;                 // "" plays the game
@@ -91,6 +93,16 @@ inline const std::vector<OptionSpec>& optionSpecs() {
          o.fixedTime = true;
          return std::string();
        }},
+      {"--record", "FILE", "with --level N: write the pointer input to FILE when the game exits",
+       [](Options& o, const std::string& v) {
+         o.record = v;
+         return v.empty() ? std::string("expects a file name") : std::string();
+       }},
+      {"--replay", "FILE", "with --level N: play back pointer input recorded with --record",
+       [](Options& o, const std::string& v) {
+         o.replay = v;
+         return v.empty() ? std::string("expects a file name") : std::string();
+       }},
       {"--size", "WxH", "window size in points (default 1280x720)",
        [](Options& o, const std::string& v) {
          size_t x = v.find('x');
@@ -113,9 +125,11 @@ inline const std::vector<OptionSpec>& optionSpecs() {
   return specs;
 }
 
-// Commands other than playing (none yet).
+// Commands other than playing.
 inline const std::vector<CommandSpec>& commandSpecs() {
-  static const std::vector<CommandSpec> commands = {};
+  static const std::vector<CommandSpec> commands = {
+      {"verify-levels", "[FIRST [LAST]]: prove levels headless with their reference solutions"},
+  };
   return commands;
 }
 
@@ -204,6 +218,10 @@ inline ParseResult parseOptions(const std::vector<std::string>& args) {
     r.error = "--screenshot needs --frames N (the frame to write)";
   else if (o.level && !o.scene.empty())
     r.error = "--level and --scene both choose the scene: give one";
+  else if (!o.record.empty() && !o.replay.empty())
+    r.error = "--record and --replay: give one";
+  else if ((!o.record.empty() || !o.replay.empty()) && !o.level)
+    r.error = std::string(o.record.empty() ? "--replay" : "--record") + " needs --level N";
   return r;
 }
 

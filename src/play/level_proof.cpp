@@ -1,8 +1,9 @@
 #include "play/level_proof.h"
 
+#include <unistd.h>
+
 #include <random>
 #include <system_error>
-#include <unistd.h>
 
 #include "platform/object.h"
 #include "platform/prefs.h"
@@ -115,6 +116,17 @@ LevelRun::LevelRun(ink::Engine& engine, int level) : engine_(engine), level_(lev
   }
 }
 
+LevelRun::LevelRun(ink::Engine& engine, int level, Following) : engine_(engine), level_(level) {
+  start_ = engine.time().clock;
+  if (!hud() || !winController())
+    error_ = "level " + std::to_string(level) + " is not open (no MainUI with UIControl and " +
+             "BasicModeGC)";
+}
+
+LevelRun LevelRun::follow(ink::Engine& engine, int level) {
+  return LevelRun(engine, level, Following{});
+}
+
 double LevelRun::elapsed() const { return engine_.time().clock - start_; }
 
 void LevelRun::play(const ink::PointerScript& script) {
@@ -132,12 +144,16 @@ BasicModeGC* LevelRun::winController() {
 }
 
 void LevelRun::step(double frameTime) {
-  if (player_) player_->feed(engine_, frameTime);
+  feed(frameTime);
   engine_.tick(frameTime);
-  observe();
+  observeFrame();
 }
 
-void LevelRun::observe() {
+void LevelRun::feed(double nextFrameTime) {
+  if (player_) player_->feed(engine_, nextFrameTime);
+}
+
+void LevelRun::observeFrame() {
   if (!everCounted_) {
     ink::GameObject* t = engine_.scene().find("Target");
     Target* target = t ? t->getComponent<Target>() : nullptr;
@@ -176,8 +192,8 @@ ProofResult proveLevel(int level, const ProofOptions& options) {
     LevelRun run(*engine, level);
     if (!run.ok()) return fail(run.error());
     run.play(meta.solution);
-    r.promisedStars = meta.promisedStars.value_or(
-        starsForStrokes(run.hud()->setupStar, r.solutionStrokes));
+    r.promisedStars =
+        meta.promisedStars.value_or(starsForStrokes(run.hud()->setupStar, r.solutionStrokes));
     if (r.promisedStars < 0) return fail("setupStar must have three entries");
 
     const double frame = engine->config().fixedFrameTime;
@@ -214,8 +230,7 @@ ProofResult proveLevel(int level, const ProofOptions& options) {
     }
     r.idleWon = run.won();
     r.idleCounted = run.everCounted();
-    if (r.idleWon)
-      return fail("won with no stroke after " + fmtSeconds(run.secondsToWin()) + " s");
+    if (r.idleWon) return fail("won with no stroke after " + fmtSeconds(run.secondsToWin()) + " s");
   }
 
   r.passed = true;

@@ -43,20 +43,26 @@ class LevelRun {
  public:
   // Opens the play scene with `level` now. Check ok() / error() afterwards.
   LevelRun(ink::Engine& engine, int level);
+  // Follows the level the engine has just opened (the executable opens it itself); its clock
+  // starts now.
+  static LevelRun follow(ink::Engine& engine, int level);
 
   bool ok() const { return error_.empty(); }
   const std::string& error() const { return error_; }
   int level() const { return level_; }
   double startClock() const { return start_; }  // game clock when the level opened
-  double elapsed() const;                        // seconds since then
+  double elapsed() const;                       // seconds since then
 
   // Input to replay; fed before each frame from now on.
   void play(const ink::PointerScript& script);
   bool scriptFinished() const { return !player_ || player_->finished(); }
 
-  // One frame: feeds the script's input due in it, then ticks the engine.
+  // One frame: feeds the script's input due in it, ticks the engine, then looks at the level.
   void step(double frameTime);
   void step() { step(engine_.config().fixedFrameTime); }
+  // The same in two halves, for a loop that ticks the engine itself.
+  void feed(double nextFrameTime);
+  void observeFrame();
 
   // The win panel is up. Read after a step; the first frame it is seen is remembered.
   bool won() const { return wonAt_.has_value(); }
@@ -70,7 +76,8 @@ class LevelRun {
   BasicModeGC* winController();
 
  private:
-  void observe();
+  struct Following {};
+  LevelRun(ink::Engine& engine, int level, Following);
 
   ink::Engine& engine_;
   int level_;
@@ -93,7 +100,7 @@ struct ProofOptions {
 struct ProofResult {
   int level = 0;
   bool passed = false;
-  std::string reason;  // why it failed; empty when it passed
+  std::string reason;       // why it failed; empty when it passed
   int solutionStrokes = 0;  // strokes in the reference solution
   int strokes = -1;         // strokes the HUD counted when the level was won
   int stars = -1;           // rating when the level was won

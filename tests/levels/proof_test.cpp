@@ -2,12 +2,12 @@
 // breaks them (no solution, a solution that does not win, too few stars, a level that wins on
 // its own), with a reason that says which.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
-#include <unistd.h>
 
 #include "platform/engine.h"
 #include "play/level_proof.h"
@@ -25,12 +25,22 @@ TEST(StarsForStrokes, FollowsTheThreeBands) {
   };
   const Case cases[] = {
       // [c, b, a] = [2, 1, 1]: 3 stars up to 1, 2 up to 3, 1 up to 6, then 0.
-      {{2, 1, 1}, 0, 3}, {{2, 1, 1}, 1, 3}, {{2, 1, 1}, 2, 2}, {{2, 1, 1}, 3, 2},
-      {{2, 1, 1}, 4, 1}, {{2, 1, 1}, 6, 1}, {{2, 1, 1}, 7, 0},
+      {{2, 1, 1}, 0, 3},
+      {{2, 1, 1}, 1, 3},
+      {{2, 1, 1}, 2, 2},
+      {{2, 1, 1}, 3, 2},
+      {{2, 1, 1}, 4, 1},
+      {{2, 1, 1}, 6, 1},
+      {{2, 1, 1}, 7, 0},
       // [0, 0, 0]: every stroke costs a star.
-      {{0, 0, 0}, 0, 3}, {{0, 0, 0}, 1, 2}, {{0, 0, 0}, 2, 1}, {{0, 0, 0}, 3, 0},
+      {{0, 0, 0}, 0, 3},
+      {{0, 0, 0}, 1, 2},
+      {{0, 0, 0}, 2, 1},
+      {{0, 0, 0}, 3, 0},
       // Wrong shapes have no rating.
-      {{1, 1}, 0, -1}, {{}, 0, -1}, {{1, 1, 1, 1}, 0, -1},
+      {{1, 1}, 0, -1},
+      {{}, 0, -1},
+      {{1, 1, 1, 1}, 0, -1},
   };
   for (const Case& c : cases)
     EXPECT_EQ(starsForStrokes(c.setupStar, c.strokes), c.stars)
