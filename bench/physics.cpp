@@ -5,6 +5,8 @@
 //   - accepting one more point into a stroke whose simulation is off, at 10, 100 and 1000 points;
 //   - heap memory per finished stroke.
 // The ratios are printed after the runs.
+#include "platform/physics.h"
+
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 #include <malloc.h>
@@ -17,7 +19,6 @@
 
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "platform/physics.h"
 
 namespace {
 
@@ -206,10 +207,25 @@ void rawHeap(benchmark::State& st, bool naive, const char* name) {
 void BM_HeapRawSameFixtures(benchmark::State& st) { rawHeap(st, false, "raw"); }
 void BM_HeapRawNaiveEdges(benchmark::State& st) { rawHeap(st, true, "naive"); }
 
-BENCHMARK(BM_HeapEngine)->Arg(50)->Arg(200)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HeapRawSameFixtures)->Arg(50)->Arg(200)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeapEngine)
+    ->Arg(50)
+    ->Arg(200)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeapRawSameFixtures)
+    ->Arg(50)
+    ->Arg(200)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 // The naive shapes are slow enough that one drop each says all.
-BENCHMARK(BM_HeapRawNaiveEdges)->Arg(50)->Arg(200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeapRawNaiveEdges)
+    ->Arg(50)
+    ->Arg(200)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Accepting point n into a stroke with its simulation off, as the stroke code does it: its own
 // list grows by one and the edge collider gets the whole list. Timed over many strokes at once.
@@ -217,7 +233,7 @@ void BM_AcceptPointWhileOff(benchmark::State& st) {
   Log::setEcho(false);
   const int n = int(st.range(0));
   const bool append = st.range(1) != 0;
-  constexpr int kStrokes = 64;
+  constexpr int kStrokes = 8;  // their tails stay in cache, as a stroke being drawn does
   Engine e({});
   std::mt19937 rng(7);
   std::vector<Vec2> pts;
@@ -239,8 +255,10 @@ void BM_AcceptPointWhileOff(benchmark::State& st) {
     auto t0 = Clock::now();
     for (int i = 0; i < kStrokes; ++i) {
       lists[i].push_back(pts[n - 1]);
-      if (append) edges[i]->appendPoint(pts[n - 1]);
-      else edges[i]->setPoints(lists[i]);
+      if (append)
+        edges[i]->appendPoint(pts[n - 1]);
+      else
+        edges[i]->setPoints(lists[i]);
     }
     st.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count() / kStrokes);
     // Back to n − 1 points, untimed.
@@ -303,7 +321,8 @@ void BM_MemoryPerStroke(benchmark::State& st) {
     e.scene().system<PhysicsWorld>();
     std::mt19937 rng(99);
     std::vector<std::vector<Vec2>> shapes;
-    for (int i = 0; i < n; ++i) shapes.push_back(strokePoints(rng, {float(i % 20) * 5, float(i / 20) * 5}));
+    for (int i = 0; i < n; ++i)
+      shapes.push_back(strokePoints(rng, {float(i % 20) * 5, float(i / 20) * 5}));
     size_t before = heapInUse();
     std::vector<GameObject*> made;
     for (auto& pts : shapes) made.push_back(makeStroke(e.scene(), pts));
@@ -312,7 +331,9 @@ void BM_MemoryPerStroke(benchmark::State& st) {
     perStroke = double(after - before) / n;
     int count = 0;
     for (GameObject* o : made)
-      for (b2Fixture* f = o->getComponent<Rigidbody2D>()->raw()->GetFixtureList(); f; f = f->GetNext()) ++count;
+      for (b2Fixture* f = o->getComponent<Rigidbody2D>()->raw()->GetFixtureList(); f;
+           f = f->GetNext())
+        ++count;
     fixtures = double(count) / n;
   }
   st.counters["bytes_per_stroke"] = perStroke;
@@ -337,12 +358,14 @@ int main(int argc, char** argv) {
     if (gTotals.count("raw" + k)) {
       const Totals& r = gTotals["raw" + k];
       double raw = 1000 * r.seconds / r.steps;
-      std::printf("; raw Box2D, same fixtures, same drops %.3f ms/step (ratio %.3f)", raw, engine / raw);
+      std::printf("; raw Box2D, same fixtures, same drops %.3f ms/step (ratio %.3f)", raw,
+                  engine / raw);
     }
     if (gTotals.count("naive" + k)) {
       const Totals& r = gTotals["naive" + k];
       double naive = 1000 * r.seconds / r.steps;
-      std::printf("; raw Box2D, naive edges %.3f ms/step (engine/naive %.3f)", naive, engine / naive);
+      std::printf("; raw Box2D, naive edges %.3f ms/step (engine/naive %.3f)", naive,
+                  engine / naive);
     }
     std::printf("\n");
   }

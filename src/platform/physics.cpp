@@ -18,9 +18,12 @@ using namespace physics_detail;
 
 const char* bodyTypeName(BodyType type) {
   switch (type) {
-    case BodyType::Dynamic: return "dynamic";
-    case BodyType::Kinematic: return "kinematic";
-    case BodyType::Static: return "static";
+    case BodyType::Dynamic:
+      return "dynamic";
+    case BodyType::Kinematic:
+      return "kinematic";
+    case BodyType::Static:
+      return "static";
   }
   return "dynamic";
 }
@@ -28,10 +31,14 @@ const char* bodyTypeName(BodyType type) {
 void FieldTraits<BodyType>::read(const json& j, BodyType& out, FieldContext&) {
   if (!j.is_string()) fieldFail(name(), j);
   std::string s = j.get<std::string>();
-  if (s == "dynamic") out = BodyType::Dynamic;
-  else if (s == "kinematic") out = BodyType::Kinematic;
-  else if (s == "static") out = BodyType::Static;
-  else throw FieldError(std::string("expected ") + name() + ", got \"" + s + "\"");
+  if (s == "dynamic")
+    out = BodyType::Dynamic;
+  else if (s == "kinematic")
+    out = BodyType::Kinematic;
+  else if (s == "static")
+    out = BodyType::Static;
+  else
+    throw FieldError(std::string("expected ") + name() + ", got \"" + s + "\"");
 }
 
 std::string PhysicsSettings::parse(const json& doc, PhysicsSettings& out) {
@@ -305,7 +312,8 @@ Party WorldImpl::partyOf(const Collider2D& c) const {
   p.collider = Handle<Collider2D>(mc);
   GameObject* o = &mc->gameObject();
   p.object = Handle<GameObject>(o);
-  if (c.body_ && &c.body_->gameObject() != o) p.bodyObject = Handle<GameObject>(&c.body_->gameObject());
+  if (c.body_ && &c.body_->gameObject() != o)
+    p.bodyObject = Handle<GameObject>(&c.body_->gameObject());
   p.tag = o->tag;
   return p;
 }
@@ -322,7 +330,9 @@ void WorldImpl::queueNotice(bool enter, bool trigger, const Collider2D& a, const
 }
 
 namespace {
-Collider2D* colliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
+Collider2D* colliderOf(b2Fixture* f) {
+  return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
+}
 PairKey keyOf(const Collider2D* a, const Collider2D* b) {
   return a < b ? PairKey{a, b} : PairKey{b, a};
 }
@@ -422,8 +432,10 @@ void WorldImpl::tell(const Notice& n, const Party& own, const Party& other) {
     for (auto& c : o->components()) list.push_back(c.get());
     for (Component* c : list) {
       if (c->destroyed() || o->destroyed()) continue;
-      if (n.trigger) n.enter ? c->onTriggerEnter(col) : c->onTriggerExit(col);
-      else n.enter ? c->onCollisionEnter(col) : c->onCollisionExit(col);
+      if (n.trigger)
+        n.enter ? c->onTriggerEnter(col) : c->onTriggerExit(col);
+      else
+        n.enter ? c->onCollisionEnter(col) : c->onCollisionExit(col);
     }
   }
 }

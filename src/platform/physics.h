@@ -223,8 +223,8 @@ class Rigidbody2D : public Component {
   bool fixedRotation_ = false;
   float linearDamping_ = 0;
   float angularDamping_ = 0.05f;
-  Vec2 velocity_;               // kept until the body exists
-  float angularVelocity_ = 0;   // degrees/s, kept until the body exists
+  Vec2 velocity_;              // kept until the body exists
+  float angularVelocity_ = 0;  // degrees/s, kept until the body exists
 
   PhysicsWorld* world_ = nullptr;
   b2Body* body_ = nullptr;
@@ -291,11 +291,11 @@ class Collider2D : public Component {
   Rigidbody2D* body_ = nullptr;  // owning rigid body, or null
   b2Body* ownBody_ = nullptr;    // the static body of a collider without a rigid body
   std::vector<b2Fixture*> fixtures_;
-  uint64_t poseVersion_ = 0;     // pose relative to the body, for colliders on child objects
-  size_t worldIndex_ = 0;        // place in the world's list of attached colliders
+  uint64_t poseVersion_ = 0;  // pose relative to the body, for colliders on child objects
+  size_t worldIndex_ = 0;     // place in the world's list of attached colliders
   bool attached_ = false;
-  bool dirty_ = false;           // fixtures wait for a rebuild
-  bool queued_ = false;          // in the world's rebuild list
+  bool dirty_ = false;   // fixtures wait for a rebuild
+  bool queued_ = false;  // in the world's rebuild list
 };
 
 class BoxCollider2D : public Collider2D {
@@ -347,7 +347,7 @@ class EdgeCollider2D : public Collider2D {
   const std::vector<Vec2>& points() const { return points_; }
   size_t pointCount() const { return points_.size(); }
   void setPoints(const std::vector<Vec2>& points);  // at least 2 finite points
-  void appendPoint(Vec2 point);                       // same as setPoints(points() + point)
+  void appendPoint(Vec2 point);                     // same as setPoints(points() + point)
   float edgeRadius() const { return edgeRadius_; }
   void setEdgeRadius(float radius);
   static std::string validate(const std::vector<Vec2>& points, float edgeRadius = 0);
@@ -365,7 +365,7 @@ class EdgeCollider2D : public Collider2D {
 // ---------------------------------------------------------------- joints
 
 struct JointMotor2D {
-  float motorSpeed = 0;        // degrees/s, counter-clockwise positive
+  float motorSpeed = 0;          // degrees/s, counter-clockwise positive
   float maxMotorTorque = 10000;  // N·m
 };
 
@@ -399,9 +399,9 @@ class Joint2D : public Component {
  protected:
   // Builds the Box2D joint between `own` and `other` (the world's ground body when none).
   virtual b2Joint* create(b2World& world, b2Body* own, b2Body* other, bool toWorld) = 0;
-  virtual void refresh() {}  // pushes changed settings to the live joint
+  virtual void refresh() {}                         // pushes changed settings to the live joint
   virtual bool worldOnly() const { return false; }  // always to the world (target joint)
-  void rebuild();            // settings that need a new joint
+  void rebuild();                                   // settings that need a new joint
   b2Joint* joint_ = nullptr;
 
  private:
@@ -415,10 +415,10 @@ class Joint2D : public Component {
 // object with the vehicle's body as `connectedBody`.
 class WheelJoint2D : public Joint2D {
  public:
-  Vec2 axis{0, 1};          // suspension direction, world space when the joint is made
+  Vec2 axis{0, 1};  // suspension direction, world space when the joint is made
   bool useMotor = false;
   JointMotor2D motorSettings;
-  float frequency = 2;      // suspension stiffness as a frequency, Hz
+  float frequency = 2;  // suspension stiffness as a frequency, Hz
   float dampingRatio = 0.7f;
 
   JointMotor2D motor() const { return motorSettings; }
@@ -440,7 +440,8 @@ class HingeJoint2D : public Joint2D {
   bool useMotor = false;
   JointMotor2D motorSettings;
   bool useLimits = false;
-  float lowerAngle = 0;  // degrees, this body relative to the connected one, from the pose at making
+  float lowerAngle =
+      0;  // degrees, this body relative to the connected one, from the pose at making
   float upperAngle = 0;
 
   JointMotor2D motor() const { return motorSettings; }
@@ -464,8 +465,8 @@ class TargetJoint2D : public Joint2D {
  public:
   Vec2 target;
   bool autoConfigureTarget = true;
-  float maxForce = 0;       // N; 0 or less: 1000 × the body's mass
-  float frequency = 5;      // Hz
+  float maxForce = 0;   // N; 0 or less: 1000 × the body's mass
+  float frequency = 5;  // Hz
   float dampingRatio = 1;
 
   void setTarget(Vec2 world);

@@ -14,9 +14,12 @@ namespace {
 
 b2BodyType toB2(BodyType t) {
   switch (t) {
-    case BodyType::Dynamic: return b2_dynamicBody;
-    case BodyType::Kinematic: return b2_kinematicBody;
-    case BodyType::Static: return b2_staticBody;
+    case BodyType::Dynamic:
+      return b2_dynamicBody;
+    case BodyType::Kinematic:
+      return b2_kinematicBody;
+    case BodyType::Static:
+      return b2_staticBody;
   }
   return b2_dynamicBody;
 }
@@ -80,8 +83,8 @@ class MassSink : public ShapeSink {
   float mass = 0;
   Vec2 ref;
   bool hasRef = false;
-  Vec2 moment;      // Σ m (c − ref)
-  float second = 0; // Σ (I + m |c − ref|²)
+  Vec2 moment;       // Σ m (c − ref)
+  float second = 0;  // Σ (I + m |c − ref|²)
 
  private:
   void add(float m, Vec2 c, float ic) {
@@ -410,7 +413,9 @@ void Rigidbody2D::setGravityScale(float scale) {
   }
 }
 
-Vec2 Rigidbody2D::velocity() const { return body_ ? fromB2(body_->GetLinearVelocity()) : velocity_; }
+Vec2 Rigidbody2D::velocity() const {
+  return body_ ? fromB2(body_->GetLinearVelocity()) : velocity_;
+}
 
 void Rigidbody2D::setVelocity(Vec2 v) {
   if (!finite(v)) return;

@@ -77,7 +77,8 @@ std::string polygonProblem(const Vec2* pts, int count) {
   if (u.size() < 3) return "points too close together (less than 3 distinct points)";
   // Monotone chain hull without collinear points.
   std::vector<Vec2> s = u;
-  std::sort(s.begin(), s.end(), [](Vec2 a, Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  std::sort(s.begin(), s.end(),
+            [](Vec2 a, Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
   std::vector<Vec2> hull(2 * s.size());
   size_t k = 0;
   for (size_t i = 0; i < s.size(); ++i) {
@@ -91,8 +92,7 @@ std::string polygonProblem(const Vec2* pts, int count) {
   hull.resize(k > 0 ? k - 1 : 0);
   if (hull.size() < 3) return "points are collinear (no area)";
   float hullArea = 0;
-  for (size_t i = 0; i < hull.size(); ++i)
-    hullArea += cross(hull[i], hull[(i + 1) % hull.size()]);
+  for (size_t i = 0; i < hull.size(); ++i) hullArea += cross(hull[i], hull[(i + 1) % hull.size()]);
   hullArea *= 0.5f;
   if (!(hullArea > 1e-6f)) return "points are collinear (no area)";
   // Every point must lie on the hull's outline: a point inside means a concave outline.
@@ -196,8 +196,7 @@ class FixtureSink : public ShapeSink {
 Rigidbody2D* nearestBody(const Collider2D& c) {
   for (GameObject* o = &c.gameObject(); o; o = o->parent())
     for (auto& comp : o->components())
-      if (auto* rb = dynamic_cast<Rigidbody2D*>(comp.get()); rb && !rb->destroyed())
-        return rb;
+      if (auto* rb = dynamic_cast<Rigidbody2D*>(comp.get()); rb && !rb->destroyed()) return rb;
   return nullptr;
 }
 
@@ -365,7 +364,8 @@ void WorldImpl::buildFixtures(Collider2D& c) {
   Affine xf = colliderToBody(c);
   FixtureSink sink(c, b, xf, def);
   c.buildShapes(sink);
-  if (!sink.error.empty()) Log::error(c.typeName() + " on \"" + c.gameObject().name + "\": " + sink.error);
+  if (!sink.error.empty())
+    Log::error(c.typeName() + " on \"" + c.gameObject().name + "\": " + sink.error);
 }
 
 void WorldImpl::rebuild(Collider2D& c, bool keep) {
@@ -426,7 +426,8 @@ void Collider2D::shapeChanged() {
 bool Collider2D::accept(const std::string& error) {
   if (error == error_) return error.empty();
   error_ = error;
-  if (!error.empty()) Log::error(std::string(typeName()) + ": " + error + "; the collider has no shape");
+  if (!error.empty())
+    Log::error(std::string(typeName()) + ": " + error + "; the collider has no shape");
   return error.empty();
 }
 
@@ -461,7 +462,8 @@ void Collider2D::setFriction(float friction) {
   // Contacts mix their friction when they begin: refresh the ones in progress.
   if (!fixtures_.empty())
     for (b2ContactEdge* ce = fixtures_[0]->GetBody()->GetContactList(); ce; ce = ce->next)
-      if (colliderOf(ce->contact->GetFixtureA()) == this || colliderOf(ce->contact->GetFixtureB()) == this)
+      if (colliderOf(ce->contact->GetFixtureA()) == this ||
+          colliderOf(ce->contact->GetFixtureB()) == this)
         ce->contact->ResetFriction();
 }
 
@@ -474,7 +476,8 @@ void Collider2D::setBounciness(float bounciness) {
   for (b2Fixture* f : fixtures_) f->SetRestitution(bounciness);
   if (!fixtures_.empty())
     for (b2ContactEdge* ce = fixtures_[0]->GetBody()->GetContactList(); ce; ce = ce->next)
-      if (colliderOf(ce->contact->GetFixtureA()) == this || colliderOf(ce->contact->GetFixtureB()) == this)
+      if (colliderOf(ce->contact->GetFixtureA()) == this ||
+          colliderOf(ce->contact->GetFixtureB()) == this)
         ce->contact->ResetRestitution();
 }
 

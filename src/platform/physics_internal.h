@@ -60,14 +60,14 @@ class ShapeSink {
 // The world's record of one rigid body.
 struct BodyLink {
   Rigidbody2D* rb = nullptr;
-  int depth = 0;            // object depth in its tree (parents are written first)
-  uint64_t serial = 0;      // creation order, for a stable write order
+  int depth = 0;        // object depth in its tree (parents are written first)
+  uint64_t serial = 0;  // creation order, for a stable write order
   uint64_t syncedVersion = 0;
   Handle<Rigidbody2D> parentBody;  // nearest rigid body above this one, if any
-  int childColliders = 0;   // colliders on child objects (their poses are watched)
+  int childColliders = 0;          // colliders on child objects (their poses are watched)
   bool massDirty = false;
   bool massQueued = false;
-  bool written = false;     // pose written to the transform in this pass
+  bool written = false;  // pose written to the transform in this pass
 };
 
 // One side of a notice, kept by handles: the notice may be delivered after either is gone.
@@ -97,9 +97,9 @@ struct PairHash {
   }
 };
 struct PairState {
-  int count = 0;        // touching fixture pairs
+  int count = 0;  // touching fixture pairs
   bool trigger = false;
-  bool limbo = false;   // count fell to 0 during a rebuild; decided after the next step
+  bool limbo = false;  // count fell to 0 during a rebuild; decided after the next step
 };
 
 class WorldImpl : public b2ContactListener, public b2DestructionListener, public b2ContactFilter {
@@ -134,7 +134,7 @@ class WorldImpl : public b2ContactListener, public b2DestructionListener, public
   // --- colliders ---
   void attach(Collider2D& c);
   void detach(Collider2D& c);
-  void forget(Collider2D& c);  // the bookkeeping half of detach, once the fixtures are gone
+  void forget(Collider2D& c);          // the bookkeeping half of detach, once the fixtures are gone
   void reattachTree(Rigidbody2D& rb);  // colliders below a new body move onto it
   void markDirty(Collider2D& c);
   void rebuild(Collider2D& c, bool keepPairs);
@@ -177,7 +177,7 @@ class WorldImpl : public b2ContactListener, public b2DestructionListener, public
   std::vector<Collider2D*> loneColliders;  // those on a static body of their own
   std::vector<Collider2D*> dirtyColliders;
   std::vector<Rigidbody2D*> dirtyMass;
-  std::vector<Joint2D*> joints;            // every joint component that asked for a joint
+  std::vector<Joint2D*> joints;  // every joint component that asked for a joint
   std::vector<Joint2D*> dirtyJoints;
 
   std::unordered_map<PairKey, PairState, PairHash> pairs;

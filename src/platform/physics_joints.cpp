@@ -43,7 +43,9 @@ void WorldImpl::createJoint(Joint2D& j) {
   Rigidbody2D* own = j.attachedRigidbody();
   if (own && own->dying_) return;  // made again if the object gets a new body
   if (!own) {
-    if (!j.warned_) Log::error(j.typeName() + " on \"" + j.gameObject().name + "\" needs a Rigidbody2D on its object");
+    if (!j.warned_)
+      Log::error(j.typeName() + " on \"" + j.gameObject().name +
+                 "\" needs a Rigidbody2D on its object");
     j.warned_ = true;
     return;
   }
@@ -54,12 +56,15 @@ void WorldImpl::createJoint(Joint2D& j) {
   b2Body* b = toWorld ? ground : ensureBody(*other);
   if (!a || !b) return;
   if (own->world_ != &owner || (!toWorld && other->world_ != &owner)) {
-    if (!j.warned_) Log::error(j.typeName() + " on \"" + j.gameObject().name + "\": its bodies are in different scenes");
+    if (!j.warned_)
+      Log::error(j.typeName() + " on \"" + j.gameObject().name +
+                 "\": its bodies are in different scenes");
     j.warned_ = true;
     return;
   }
   if (a == b) {
-    if (!j.warned_) Log::error(j.typeName() + " on \"" + j.gameObject().name + "\": connected to its own body");
+    if (!j.warned_)
+      Log::error(j.typeName() + " on \"" + j.gameObject().name + "\": connected to its own body");
     j.warned_ = true;
     return;
   }
@@ -246,7 +251,8 @@ void HingeJoint2D::refresh() {
   j->SetMotorSpeed(radians(motorSettings.motorSpeed));
   j->SetMaxMotorTorque(motorSettings.maxMotorTorque);
   j->EnableLimit(useLimits);
-  j->SetLimits(radians(std::min(lowerAngle, upperAngle)), radians(std::max(lowerAngle, upperAngle)));
+  j->SetLimits(radians(std::min(lowerAngle, upperAngle)),
+               radians(std::max(lowerAngle, upperAngle)));
   j->GetBodyB()->SetAwake(true);
 }
 
@@ -293,8 +299,10 @@ b2Joint* TargetJoint2D::create(b2World& world, b2Body* own, b2Body* ground, bool
   b2LinearStiffness(def.stiffness, def.damping, frequency, dampingRatio, ground, own);
   def.collideConnected = true;
   auto* j = static_cast<b2MouseJoint*>(world.CreateJoint(&def));
-  if (autoConfigureTarget) target = fromB2(anchorWorld);
-  else j->SetTarget(toB2(target));
+  if (autoConfigureTarget)
+    target = fromB2(anchorWorld);
+  else
+    j->SetTarget(toB2(target));
   return j;
 }
 

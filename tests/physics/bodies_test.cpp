@@ -218,10 +218,18 @@ TEST_F(Bodies, ASleepingBodyFallsWhenItsSupportGoes) {
   std::vector<Case> cases = {
       {"hidden", [](GameObject* g) { g->setActive(false); }},
       {"destroyed", [](GameObject* g) { g->scene()->destroy(g); }},
-      {"collider disabled", [](GameObject* g) { g->getComponent<Collider2D>()->setEnabled(false); }},
-      {"moved away", [](GameObject* g) { g->transform().setPosition(Vec2{30, 0}); }},
-      {"resized", [](GameObject* g) { g->getComponent<BoxCollider2D>()->setSize({0.1f, 0.1f}); }},
-      {"body simulation off", [](GameObject* g) { g->getComponent<Rigidbody2D>()->setSimulated(false); }},
+      {"collider disabled",
+       [](GameObject* g) { g->getComponent<Collider2D>()->setEnabled(false); }},
+      {"moved away",
+       [](GameObject* g) {
+         g->transform().setPosition(Vec2{30, 0});
+       }},
+      {"resized",
+       [](GameObject* g) {
+         g->getComponent<BoxCollider2D>()->setSize({0.1f, 0.1f});
+       }},
+      {"body simulation off",
+       [](GameObject* g) { g->getComponent<Rigidbody2D>()->setSimulated(false); }},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);

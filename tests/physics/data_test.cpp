@@ -117,14 +117,15 @@ TEST(PhysicsData, TemplateFilesReportBadShapes) {
     const char* component;
     const char* expect;
   };
-  for (Case c : {Case{R"({"type": "BoxCollider2D", "size": [0, 1]})", "size"},
-                 Case{R"({"type": "CircleCollider2D", "radius": 0})", "radius"},
-                 Case{R"({"type": "PolygonCollider2D", "points": [[0, 0], [1, 1], [2, 2]]})", "points"},
-                 Case{R"({"type": "EdgeCollider2D", "points": [[0, 0]]})", "points"},
-                 Case{R"({"type": "Rigidbody2D", "bodyType": "floaty"})", "bodyType"},
-                 Case{R"({"type": "Rigidbody2D", "mass": -2})", "mass"}}) {
-    std::string text = std::string(R"({"objects": [{"name": "Thing", "components": [)") +
-                       c.component + "]}]}";
+  for (Case c :
+       {Case{R"({"type": "BoxCollider2D", "size": [0, 1]})", "size"},
+        Case{R"({"type": "CircleCollider2D", "radius": 0})", "radius"},
+        Case{R"({"type": "PolygonCollider2D", "points": [[0, 0], [1, 1], [2, 2]]})", "points"},
+        Case{R"({"type": "EdgeCollider2D", "points": [[0, 0]]})", "points"},
+        Case{R"({"type": "Rigidbody2D", "bodyType": "floaty"})", "bodyType"},
+        Case{R"({"type": "Rigidbody2D", "mass": -2})", "mass"}}) {
+    std::string text =
+        std::string(R"({"objects": [{"name": "Thing", "components": [)") + c.component + "]}]}";
     std::string err;
     EXPECT_FALSE(h.loadSceneJson(text, &err)) << c.component;
     EXPECT_NE(err.find("test-scene.json"), std::string::npos) << err;

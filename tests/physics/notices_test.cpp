@@ -57,9 +57,11 @@ TEST_F(Notices, ABodySwitchedOffInsideGivesItsExits) {
       {"simulation off", [](Notices& t) { t.boxRb->setSimulated(false); }, true},
       {"body component disabled", [](Notices& t) { t.boxRb->setEnabled(false); }, true},
       {"object hidden", [](Notices& t) { t.box->setActive(false); }, true},
-      {"collider disabled", [](Notices& t) { t.box->getComponent<BoxCollider2D>()->setEnabled(false); }, true},
+      {"collider disabled",
+       [](Notices& t) { t.box->getComponent<BoxCollider2D>()->setEnabled(false); }, true},
       {"object destroyed", [](Notices& t) { t.scene().destroy(t.box); }, false},
-      {"collider destroyed", [](Notices& t) { t.scene().destroy(t.box->getComponent<BoxCollider2D>()); }, true},
+      {"collider destroyed",
+       [](Notices& t) { t.scene().destroy(t.box->getComponent<BoxCollider2D>()); }, true},
   };
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].what);

@@ -2,10 +2,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/engine.h"
@@ -86,7 +86,8 @@ inline float lowestY(GameObject* strokeObject) {
 // ignore each other) stay out of these tests.
 inline Engine::Config isolated() {
   static const std::filesystem::path empty = [] {
-    auto p = std::filesystem::temp_directory_path() / ("inkfall-physics-" + std::to_string(::getpid()));
+    auto p =
+        std::filesystem::temp_directory_path() / ("inkfall-physics-" + std::to_string(::getpid()));
     std::filesystem::create_directories(p);
     return p;
   }();

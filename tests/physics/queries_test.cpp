@@ -24,12 +24,9 @@ TEST_F(Queries, OverlapHitsOnlyMaskedLayers) {
     std::vector<GameObject*> expect;
   };
   std::vector<Case> cases = {
-      {LayerMask::of({2}), {a}},
-      {LayerMask::of({5}), {b}},
-      {LayerMask::of({30}), {high}},
-      {LayerMask::of({2, 5}), {a, b}},
-      {LayerMask::of({0, 1, 3}), {}},
-      {LayerMask{}, {}},
+      {LayerMask::of({2}), {a}},      {LayerMask::of({5}), {b}},
+      {LayerMask::of({30}), {high}},  {LayerMask::of({2, 5}), {a, b}},
+      {LayerMask::of({0, 1, 3}), {}}, {LayerMask{}, {}},
   };
   for (auto& c : cases) {
     SCOPED_TRACE("mask " + std::to_string(c.mask.bits));
@@ -59,12 +56,12 @@ TEST_F(Queries, OverlapTestsShapesNotBoxesAndCountsTheEdgeRadius) {
     bool hit;
   };
   // Distance from (x, y) to the line y = x is |x − y| / √2.
-  for (Case c : {Case{{3, 1}, 0.2f, false},         // inside the bounding box, far off the line
-                 Case{{2, 2.3f}, 0.2f, true},       // 0.212 from the line: within 0.1 + 0.2
-                 Case{{2, 2.6f}, 0.15f, false},     // 0.424 from it: beyond 0.1 + 0.15
-                 Case{{2, 2.24f}, 0.1f, true},      // 0.170: only the edge radius reaches it
-                 Case{{2, 2.45f}, 0.1f, false},     // 0.318: beyond 0.1 + 0.1
-                 Case{{4.2f, 4.2f}, 0.2f, true},    // the rounded end
+  for (Case c : {Case{{3, 1}, 0.2f, false},       // inside the bounding box, far off the line
+                 Case{{2, 2.3f}, 0.2f, true},     // 0.212 from the line: within 0.1 + 0.2
+                 Case{{2, 2.6f}, 0.15f, false},   // 0.424 from it: beyond 0.1 + 0.15
+                 Case{{2, 2.24f}, 0.1f, true},    // 0.170: only the edge radius reaches it
+                 Case{{2, 2.45f}, 0.1f, false},   // 0.318: beyond 0.1 + 0.1
+                 Case{{4.2f, 4.2f}, 0.2f, true},  // the rounded end
                  Case{{4.4f, 4.4f}, 0.1f, false}}) {
     SCOPED_TRACE(std::to_string(c.at.x) + ", " + std::to_string(c.at.y));
     EXPECT_EQ(world().overlapCircle(c.at, c.radius, LayerMask::all()) != nullptr, c.hit);
@@ -137,10 +134,9 @@ TEST_F(Queries, HighLayersUseTheMatrixToo) {
 
 TEST(PhysicsSettings, ParsesAndReportsPaths) {
   PhysicsSettings s;
-  EXPECT_EQ(PhysicsSettings::parse(
-                json::parse(R"({"ignore": [[3, 0], [3, 8]], "gravity": [0, -4],
+  EXPECT_EQ(PhysicsSettings::parse(json::parse(R"({"ignore": [[3, 0], [3, 8]], "gravity": [0, -4],
                                 "velocityIterations": 10, "positionIterations": 4})"),
-                s),
+                                   s),
             "");
   EXPECT_EQ(s.gravity, Vec2(0, -4));
   EXPECT_EQ(s.velocityIterations, 10);
@@ -150,11 +146,12 @@ TEST(PhysicsSettings, ParsesAndReportsPaths) {
     const char* text;
     const char* error;
   };
-  for (Bad b : {Bad{R"({"ignore": [[3, 0], [3, 32]]})", "/ignore/1: expected a pair of layers 0-31"},
-                Bad{R"({"ignore": 3})", "/ignore: expected a list of layer pairs"},
-                Bad{R"({"gravity": [0]})", "/gravity: expected [x, y]"},
-                Bad{R"({"velocityIterations": 0})", "/velocityIterations: expected an integer 1-100"},
-                Bad{R"([1, 2])", "/: expected an object"}}) {
+  for (Bad b :
+       {Bad{R"({"ignore": [[3, 0], [3, 32]]})", "/ignore/1: expected a pair of layers 0-31"},
+        Bad{R"({"ignore": 3})", "/ignore: expected a list of layer pairs"},
+        Bad{R"({"gravity": [0]})", "/gravity: expected [x, y]"},
+        Bad{R"({"velocityIterations": 0})", "/velocityIterations: expected an integer 1-100"},
+        Bad{R"([1, 2])", "/: expected an object"}}) {
     PhysicsSettings t;
     EXPECT_EQ(PhysicsSettings::parse(json::parse(b.text), t), b.error) << b.text;
     EXPECT_EQ(t.gravity, Vec2(0, -9.81f)) << "nothing applied from a bad document";

@@ -150,31 +150,40 @@ TEST_F(Strokes, ExplicitMassSurvivesTypeSwitchesAndColliderChanges) {
     std::function<void()> act;
   };
   std::vector<Step> steps = {
-      {"static then dynamic", [&] {
+      {"static then dynamic",
+       [&] {
          rb->setBodyType(BodyType::Static);
          e.run(1);
          rb->setBodyType(BodyType::Dynamic);
        }},
-      {"kinematic then dynamic", [&] {
+      {"kinematic then dynamic",
+       [&] {
          rb->setBodyType(BodyType::Kinematic);
          rb->setBodyType(BodyType::Dynamic);
        }},
-      {"a circle collider added", [&] {
+      {"a circle collider added",
+       [&] {
          auto* c = s->addComponent<CircleCollider2D>();
          c->setRadius(0.05f);
          c->setOffset({5, 2});
        }},
       {"a collider removed", [&] { scene().destroy(s->getComponent<CircleCollider2D>()); }},
-      {"fixed rotation on and off", [&] {
+      {"fixed rotation on and off",
+       [&] {
          rb->setFixedRotation(true);
          rb->setFixedRotation(false);
        }},
-      {"edge points replaced", [&] { s->getComponent<EdgeCollider2D>()->setPoints(line({0, 0}, {1, 1}, 9)); }},
-      {"simulation off and on", [&] {
+      {"edge points replaced",
+       [&] {
+         s->getComponent<EdgeCollider2D>()->setPoints(line({0, 0}, {1, 1}, 9));
+       }},
+      {"simulation off and on",
+       [&] {
          rb->setSimulated(false);
          rb->setSimulated(true);
        }},
-      {"a dense box added", [&] {
+      {"a dense box added",
+       [&] {
          auto* b = s->addComponent<BoxCollider2D>();
          b->setSize({2, 2});
          b->setDensity(50);
@@ -251,6 +260,48 @@ TEST_F(Strokes, ThinEdgesAreBox2DEdges) {
   GameObject* b = ball(scene(), "Ball", {1, 2}, 0.25f);
   e.run(180);
   EXPECT_NEAR(b->transform().position().y, 0.25f + b2_polygonRadius, 0.01f);
+}
+
+// The drawing flow: a stroke grows with its simulation off while the level is frozen, then is
+// switched on, released and falls onto the ground with the circles it picked up on the way.
+TEST_F(Strokes, AStrokeDrawnWhileFrozenFallsWhenReleased) {
+  groundBox(scene(), "Ground", {0, -0.5f}, {20, 1});
+  GameObject* box = ball(scene(), "Box", {3, 0.25f}, 0.25f);
+  GameObject* s = scene().createObject("Line");
+  auto* rb = s->addComponent<Rigidbody2D>();
+  auto* edge = s->addComponent<EdgeCollider2D>();
+  rb->setSimulated(false);
+  edge->setEdgeRadius(0.05f);
+  s->setLayer(3);
+  e.run(1);
+  for (auto* body : scene().findComponents<Rigidbody2D>()) body->setBodyType(BodyType::Static);
+  std::vector<Vec2> pts;
+  Vec2 anchor{10000, 10000};
+  for (int i = 0; i < 120; ++i) {
+    pts.push_back({-2 + i * 0.03f, 2 + 0.3f * std::sin(i * 0.05f)});
+    if (pts.size() == 2) edge->setPoints(pts);
+    if (pts.size() > 2) edge->appendPoint(pts.back());
+    if (distance(anchor, pts.back()) > 0.5f) {
+      anchor = pts.back();
+      auto* c = s->addComponent<CircleCollider2D>();
+      c->setOffset(pts.back());
+      c->setRadius(0.05f);
+    }
+    e.run(1);
+    ASSERT_EQ(edge->points().size(), pts.size() < 2 ? 2u : pts.size());
+    EXPECT_EQ(world().overlapCircle(pts.back(), 0.1f, LayerMask::all()), nullptr)
+        << "a stroke being drawn is not there yet";
+  }
+  EXPECT_EQ(edge->points(), pts);
+  rb->setMass(2);
+  rb->setSimulated(true);
+  s->setLayer(0);
+  for (auto* body : scene().findComponents<Rigidbody2D>()) body->setBodyType(BodyType::Dynamic);
+  EXPECT_NE(world().overlapCircle(pts[60], 0.06f, LayerMask::of({0})), nullptr);
+  EXPECT_FLOAT_EQ(rb->mass(), 2);
+  e.run(180);
+  EXPECT_NEAR(lowestY(s), 0.05f, 0.02f) << "lying on the ground";
+  EXPECT_NEAR(box->transform().position().y, 0.25f, 0.02f);
 }
 
 }  // namespace
