@@ -469,9 +469,11 @@ void WorldImpl::syncFromTransforms() {
       b2Vec2 p = toB2(t.position().xy());
       float angle = t.rotation() * kDegToRad;
       const b2Transform& xf = rb.body_->GetTransform();
-      if (p != xf.p || angle != rb.body_->GetAngle()) {
-        rb.body_->SetTransform(p, angle);
-        if (rb.body_->GetType() != b2_staticBody) rb.body_->SetAwake(true);
+      if (p != xf.p || angle != rb.body_->GetAngle()) teleport(rb.body_, p, angle);
+      // A rescaled object needs its shapes made again.
+      if (Vec2 sc = t.lossyScale(); sc != link->scale) {
+        link->scale = sc;
+        for (Collider2D* c : rb.colliders_) markDirty(*c);
       }
     }
     if (link->childColliders > 0) {
@@ -491,9 +493,8 @@ void WorldImpl::syncFromTransforms() {
     uint64_t v = t.hierarchyVersion();
     if (v == c->poseVersion_) continue;
     c->poseVersion_ = v;
-    c->ownBody_->SetTransform(toB2(t.position().xy()), t.rotation() * kDegToRad);
-    // A scaled object changes its shapes too.
-    markDirty(*c);
+    teleport(c->ownBody_, toB2(t.position().xy()), t.rotation() * kDegToRad);
+    if (Vec2 sc = t.lossyScale(); sc != c->builtScale_) markDirty(*c);
   }
 }
 

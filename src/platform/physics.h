@@ -293,6 +293,7 @@ class Collider2D : public Component {
   std::vector<b2Fixture*> fixtures_;
   uint64_t poseVersion_ = 0;  // pose relative to the body, for colliders on child objects
   size_t worldIndex_ = 0;     // place in the world's list of attached colliders
+  Vec2 builtScale_{1, 1};     // object scale of a collider on a static body of its own
   bool attached_ = false;
   bool dirty_ = false;   // fixtures wait for a rebuild
   bool queued_ = false;  // in the world's rebuild list

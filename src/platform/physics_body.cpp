@@ -138,6 +138,7 @@ b2Body* WorldImpl::ensureBody(Rigidbody2D& rb) {
   link->rb = &rb;
   link->serial = nextSerial++;
   link->syncedVersion = t.hierarchyVersion();
+  link->scale = t.lossyScale();
   for (GameObject* o = rb.gameObject().parent(); o; o = o->parent()) {
     ++link->depth;
     if (link->parentBody.empty())
@@ -189,6 +190,13 @@ void WorldImpl::destroyBody(Rigidbody2D& rb) {
   // Colliders that stay alive find their new home: a body further up, or a static body.
   for (Collider2D* c : attached)
     if (c->isActiveAndEnabled() && !c->gameObject().destroyed()) attach(*c);
+}
+
+void WorldImpl::teleport(b2Body* body, b2Vec2 position, float angle) {
+  body->SetTransform(position, angle);
+  if (body->GetType() != b2_staticBody) body->SetAwake(true);
+  for (b2ContactEdge* ce = body->GetContactList(); ce; ce = ce->next)
+    if (ce->other->GetType() != b2_staticBody) ce->other->SetAwake(true);
 }
 
 WorldImpl* WorldImpl::worldFor(const GameObject& o) {
@@ -457,8 +465,7 @@ void Rigidbody2D::setPosition(Vec2 p) {
   Transform& t = transform();
   t.setPosition(p);
   if (body_) {
-    body_->SetTransform(physics_detail::toB2(p), body_->GetAngle());
-    wakeUp();
+    WorldImpl::teleport(body_, physics_detail::toB2(p), body_->GetAngle());
     if (link_) link_->syncedVersion = t.hierarchyVersion();
   }
 }
@@ -468,8 +475,7 @@ void Rigidbody2D::setRotation(float degrees) {
   Transform& t = transform();
   t.setRotation(degrees);
   if (body_) {
-    body_->SetTransform(body_->GetPosition(), degrees * kDegToRad);
-    wakeUp();
+    WorldImpl::teleport(body_, body_->GetPosition(), degrees * kDegToRad);
     if (link_) link_->syncedVersion = t.hierarchyVersion();
   }
 }

@@ -362,6 +362,7 @@ void WorldImpl::buildFixtures(Collider2D& c) {
   def.filter = filterFor(c);
   def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
   Affine xf = colliderToBody(c);
+  c.builtScale_ = c.transform().lossyScale();
   FixtureSink sink(c, b, xf, def);
   c.buildShapes(sink);
   if (!sink.error.empty())

@@ -63,6 +63,7 @@ struct BodyLink {
   int depth = 0;        // object depth in its tree (parents are written first)
   uint64_t serial = 0;  // creation order, for a stable write order
   uint64_t syncedVersion = 0;
+  Vec2 scale{1, 1};                // the object's scale the shapes were made for
   Handle<Rigidbody2D> parentBody;  // nearest rigid body above this one, if any
   int childColliders = 0;          // colliders on child objects (their poses are watched)
   bool massDirty = false;
@@ -120,6 +121,9 @@ class WorldImpl : public b2ContactListener, public b2DestructionListener, public
   b2Body* ensureBody(Rigidbody2D& rb);
   void destroyBody(Rigidbody2D& rb);
   void applyEnabled(Rigidbody2D& rb);
+  // Box2D skips contacts between a static and a sleeping body: after moving a body by hand,
+  // wake what touches it, or a body asleep on a platform that moved away would float.
+  static void teleport(b2Body* body, b2Vec2 position, float angle);
   bool bodyEnabled(const Rigidbody2D& rb) const;
   void markMass(Rigidbody2D& rb);
   void applyMass(Rigidbody2D& rb);

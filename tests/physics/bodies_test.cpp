@@ -141,6 +141,19 @@ TEST_F(Bodies, MovingAStaticCollidersObjectMovesItsShape) {
   EXPECT_FALSE(g->getComponent<BoxCollider2D>()->overlapPoint({0, -0.5f}));
 }
 
+TEST_F(Bodies, RescalingAnObjectRescalesItsShapes) {
+  GameObject* crate = ball(scene(), "Crate", {0, 0}, 0.5f, BodyType::Kinematic);
+  GameObject* wall = groundBox(scene(), "Wall", {5, 0}, {1, 1});
+  e.run(1);
+  EXPECT_EQ(world().overlapPoint({0.8f, 0}, LayerMask::all()), nullptr);
+  EXPECT_EQ(world().overlapPoint({5.8f, 0}, LayerMask::all()), nullptr);
+  crate->transform().setLocalScale({2, 2, 1});
+  wall->transform().setLocalScale({2, 1, 1});
+  e.run(1);
+  EXPECT_EQ(world().overlapPoint({0.8f, 0}, LayerMask::all()), crate->getComponent<Collider2D>());
+  EXPECT_EQ(world().overlapPoint({5.8f, 0}, LayerMask::all()), wall->getComponent<Collider2D>());
+}
+
 TEST_F(Bodies, RotationFollowsTheBodyInDegrees) {
   GameObject* b = ball(scene(), "Wheel", {0, 0}, 0.5f);
   auto* rb = b->getComponent<Rigidbody2D>();
