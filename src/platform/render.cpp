@@ -357,7 +357,15 @@ void Canvas::fillPath(std::span<const Vec2> local, const Paint& paint, const Rec
         left = std::min(left, p.x), right = std::max(right, p.x);
       }
       float h = bottom - top;
-      done = h > 0;
+      // Only a true rectangle may be filled row by row: a sloped quad (a ramp) would come out
+      // as its bounding box. Anything else falls through to triangles.
+      bool isRect = true;
+      for (Vec2 p : scratch_) {
+        bool onX = std::abs(p.x - left) < 0.01f || std::abs(p.x - right) < 0.01f;
+        bool onY = std::abs(p.y - top) < 0.01f || std::abs(p.y - bottom) < 0.01f;
+        isRect = isRect && onX && onY;
+      }
+      done = h > 0 && isRect;
       for (int y = int(std::ceil(top - 0.5f)); done && y < int(std::ceil(bottom - 0.5f)); ++y) {
         // Key 0 is at the top of the picture on screen, whichever way local y runs.
         Color c = faded(g->evaluate(clamp01((float(y) + 0.5f - top) / h)));

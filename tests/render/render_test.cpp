@@ -386,6 +386,22 @@ TEST_F(Offscreen, VerticalGradientRunsTopToBottom) {
   EXPECT_TRUE(colorAt(img, camera->worldToScreen({0, -1.95f}, screen), kBlue, 0.04f));
 }
 
+// A sloped four-point piece (a ramp) with a gradient keeps its slope: only true rectangles take
+// the row-by-row fill.
+TEST_F(Offscreen, SlopedQuadWithAGradientIsNotItsBoundingBox) {
+  open();
+  Vec2 screen = h.engine().screenSize();
+  auto* s = box({0, 0}, {4, 4}, kRed);
+  s->shape = ShapeKind::Polygon;
+  s->points = {{-3, -2}, {3, -2}, {3, -1.5f}, {-3, 2}};
+  s->gradient = Gradient{{{0, kRed}, {1, kBlue}}};
+  Pixels img = frame();
+  keep(img, "sloped-quad");
+  EXPECT_TRUE(colorAt(img, camera->worldToScreen({-2.5f, -1.8f}, screen), kBlue, 0.3f));
+  // Above the slope, inside the bounding box: the background shows.
+  EXPECT_TRUE(colorAt(img, camera->worldToScreen({2.5f, 1.5f}, screen), camera->backgroundColor, 0.04f));
+}
+
 TEST_F(Offscreen, TextPutsInkInItsBox) {
   open();
   GameObject* canvasObj = h.scene().createObject("Canvas");
