@@ -8,10 +8,15 @@
 #include "platform/registry.h"
 #include "platform/scene.h"
 #include "save/keys.h"
+#include "services/applovin_bridge.h"
+#include "services/nimbra_bridge.h"
 
 namespace inkfall {
 
 namespace {
+
+constexpr double kResumeDrawDelay = 0.1;  // seconds from a panel closing to drawing again
+constexpr double kResetDelay = 0.26;      // seconds from the restart press to the reload
 
 void setText(const ink::Handle<ink::Text>& label, const std::string& text) {
   if (label) label->setText(text);
@@ -50,6 +55,7 @@ void UIControl::start() {
   }
 
   SetPenLoad();
+  CollectPlayerInformation();
   timeLine = engine().time().clock;
 }
 
@@ -120,6 +126,103 @@ void UIControl::ShowLevelNumber() {
   if (text) text->setText("Level " + std::to_string(levels::levelInMode(level)));
 }
 
+void UIControl::CollectPlayerInformation() {
+  const int mode = levels::modeOf(level);
+  const int inMode = mode ? levels::levelInMode(level) : 0;
+  if (NimbraBridge::instance)
+    NimbraBridge::instance->LogEvent("Playing_mode_" + std::to_string(mode) + "_level_" +
+                                     std::to_string(inMode));
+}
+
+void UIControl::PauseDrawLine() { stopDrawLine = true; }
+
+void UIControl::ResumeDrawLine() {
+  // Each call waits on its own: a pause pressed in between does not cancel the resume.
+  after(kResumeDrawDelay, [this] { stopDrawLine = false; });
+}
+
+void UIControl::requestInterstitial() {
+  // Without the services (a level started on its own) no ad is asked for. Whether one shows is
+  // the ad bridge's pacing; the scene change has been asked for already and goes ahead anyway.
+  if (!NimbraBridge::instance) return;
+  if (ApplovinBridge* ads = ApplovinBridge::instance)
+    ads->ShowInterAdsApplovin(nullptr);
+  else
+    ink::Log::warning("UIControl: services bridge without an ad bridge; no interstitial");
+}
+
+void UIControl::Reset() {
+  // The play scene reloads the level still stored under "load_level": this level again.
+  after(kResetDelay, [this] { engine().loadScene(engine().activeBuildIndex()); });
+  requestInterstitial();
+}
+
+void UIControl::GoHome() { engine().loadScene("Home"); }
+
+void UIControl::loadSelectionScene() {
+  std::string selection = levels::selectionScene(levels::modeOf(level));
+  if (!selection.empty()) engine().loadScene(selection);
+}
+
+void UIControl::SellectLevelInLevelComplete() {
+  loadSelectionScene();
+  requestInterstitial();
+}
+
+void UIControl::SellectLevelInSetting() { loadSelectionScene(); }
+
+void UIControl::NextScene() {
+  const int mode = levels::modeOf(level);
+  if (mode != 0 && level >= 1) {
+    if (level == levels::modeLastLevel(mode)) {
+      // The end of a mode leads back to its level selection, never into the next mode.
+      engine().loadScene(levels::selectionScene(mode));
+    } else {
+      engine().prefs().setInt(keys::kLoadLevel, level + 1);
+      engine().loadScene(levels::kPlayScene);
+    }
+  }
+  requestInterstitial();
+}
+
+void UIControl::SceneInPage() {
+  if (level < 1 || level > levels::kLevelCount) return;
+  engine().prefs().setInt(keys::kPageNumber, levels::pageOf(levels::levelInMode(level)));
+}
+
+void UIControl::revealHint() {
+  if (hint) hint->setActive(true);
+  hide(hand);
+}
+
+void UIControl::ShowHint() {
+  if (!hint) {
+    // Nothing to reveal: no ad is asked for, and the hand prompt goes on as before.
+    ink::Log::warning("UIControl: this level has no \"Hint\"; the hint button does nothing");
+    return;
+  }
+  if (NimbraBridge::instance) {
+    // Revealed only once the rewarded ad has been watched to its reward. The hand prompt is not
+    // switched off for good on this path, so it comes back on its period.
+    ink::Handle<UIControl> self(this);
+    CallbackList onCompleted([self] {
+      if (UIControl* ui = self.get()) ui->revealHint();
+    });
+    if (ApplovinBridge* ads = ApplovinBridge::instance)
+      ads->ShowRewarAdsApplovin(std::move(onCompleted), nullptr);
+    else
+      ink::Log::warning("UIControl: services bridge without an ad bridge; no rewarded ad");
+    NimbraBridge::instance->LogEvent("show_hint");
+    return;
+  }
+  revealHint();
+  showed = true;
+}
+
+void UIControl::HideMiniCamera() {
+  if (NimbraBridge::instance) NimbraBridge::instance->LogEvent("hide_mini_camera");
+}
+
 INK_COMPONENT(UIControl, "UIControl") {
   t.field("setupStar", &UIControl::setupStar);
   t.field("countStar", &UIControl::countStar);
@@ -146,6 +249,17 @@ INK_COMPONENT(UIControl, "UIControl") {
   t.op("ShowStar", &UIControl::ShowStar);
   t.op("SetPenLoad", &UIControl::SetPenLoad);
   t.op("ShowLevelNumber", &UIControl::ShowLevelNumber);
+  t.op("CollectPlayerInformation", &UIControl::CollectPlayerInformation);
+  t.op("PauseDrawLine", &UIControl::PauseDrawLine);
+  t.op("ResumeDrawLine", &UIControl::ResumeDrawLine);
+  t.op("Reset", &UIControl::Reset);
+  t.op("GoHome", &UIControl::GoHome);
+  t.op("SellectLevelInLevelComplete", &UIControl::SellectLevelInLevelComplete);
+  t.op("SellectLevelInSetting", &UIControl::SellectLevelInSetting);
+  t.op("NextScene", &UIControl::NextScene);
+  t.op("SceneInPage", &UIControl::SceneInPage);
+  t.op("ShowHint", &UIControl::ShowHint);
+  t.op("HideMiniCamera", &UIControl::HideMiniCamera);
 }
 
 }  // namespace inkfall

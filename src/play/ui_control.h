@@ -51,12 +51,42 @@ class UIControl : public ink::Component {
   // Writes "Level " and the level-in-mode into the label of the object "ShowLevelNumber".
   void ShowLevelNumber();
 
+  // --- Navigation, hint and drawing pause (button operations) ---
+  // Sends the level-start event "Playing_mode_<mode>_level_<level-in-mode>" (from the start
+  // step, right after SetPenLoad).
+  void CollectPlayerInformation();
+  // Drawing stops at once (a panel opens over the level).
+  void PauseDrawLine();
+  // Drawing comes back 0.1 s later (the panel closes); every call starts its own wait.
+  void ResumeDrawLine();
+  // Replays the level: the active scene is loaded again by its build index 0.26 s later;
+  // an interstitial is asked for at once.
+  void Reset();
+  // Loads "Home".
+  void GoHome();
+  // The mode's level-selection scene, then an interstitial request (level-complete screen).
+  void SellectLevelInLevelComplete();
+  // The mode's level-selection scene, no ad (the level's settings panel).
+  void SellectLevelInSetting();
+  // Stores the next level and reloads the play scene; after a mode's last level goes back to
+  // the mode's level selection instead. Then an interstitial request.
+  void NextScene();
+  // Stores the level-selection page of this level under "PageNumber".
+  void SceneInPage();
+  // Reveals the hint after a rewarded ad, or at once when the game runs without its services.
+  void ShowHint();
+  // Sends "hide_mini_camera".
+  void HideMiniCamera();
+
   void start() override;
   void update() override;
 
  private:
   int allowance(size_t index) const;
   void handPrompt();
+  void revealHint();
+  void loadSelectionScene();
+  void requestInterstitial();
 };
 
 }  // namespace inkfall
