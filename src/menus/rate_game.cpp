@@ -1,0 +1,84 @@
+#include "menus/rate_game.h"
+
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/prefs.h"
+#include "platform/registry.h"
+#include "platform/scene.h"
+#include "play/ui_control.h"
+#include "save/keys.h"
+#include "services/nimbra_bridge.h"
+
+namespace inkfall {
+
+namespace {
+constexpr int kWinsBeforeAsking = 5;
+constexpr double kResumeDelay = 0.1;  // seconds: the release that closed the panel draws nothing
+}  // namespace
+
+// ------------------------------------------------------------------ RateGame
+
+void RateGame::start() {
+  if (ink::GameObject* main = scene().find("MainUI")) uiControl = main->getComponent<UIControl>();
+  ink::Prefs& prefs = engine().prefs();
+  if (prefs.getInt(keys::kShowRate, 0) == kWinsBeforeAsking && prefs.getInt(keys::kRate, 0) == 0) {
+    if (panelRate) panelRate->setActive(true);
+    if (uiControl) uiControl->stopDrawLine = true;
+  }
+}
+
+void RateGame::Rate() {
+  // Without the bridge there is no store page to open: the panel stays and nothing is stored.
+  if (!NimbraBridge::instance) return;
+  NimbraBridge::instance->Rate();
+  engine().prefs().setInt(keys::kRate, 1);
+  closePanel();
+}
+
+void RateGame::NoRate() {
+  engine().prefs().setInt(keys::kShowRate, 0);
+  closePanel();
+}
+
+void RateGame::closePanel() {
+  if (panelRate) panelRate->setActive(false);
+  ink::Handle<UIControl> hud = uiControl;
+  after(kResumeDelay, [hud] {
+    if (hud) hud->stopDrawLine = false;
+  });
+}
+
+INK_COMPONENT(RateGame, "RateGame") {
+  t.field("panelRate", &RateGame::panelRate);
+  t.op("Rate", &RateGame::Rate);
+  t.op("NoRate", &RateGame::NoRate);
+}
+
+// ------------------------------------------------------------------ UIoff
+
+void UIoff::start() {
+  uiOFF.clear();
+  for (ink::GameObject* o : scene().findWithTag("uiOFF")) uiOFF.push_back(o);
+  if (ink::GameObject* stick = scene().find("Temp Fixed Joystick")) {
+    tempJoystick = stick;
+    stick->setActive(false);
+  }
+}
+
+void UIoff::update() {
+  const ink::Input& in = engine().input();
+  auto setAll = [this](bool visible) {
+    for (auto& o : uiOFF)
+      if (o) o->setActive(visible);
+    if (tempJoystick) tempJoystick->setActive(!visible);
+  };
+  if (in.keyPressed(ink::Key::S)) setAll(false);
+  if (in.keyPressed(ink::Key::R)) setAll(true);
+}
+
+INK_COMPONENT(UIoff, "UIoff") {
+  t.field("uiOFF", &UIoff::uiOFF);
+  t.field("tempJoystick", &UIoff::tempJoystick);
+}
+
+}  // namespace inkfall

@@ -1,0 +1,147 @@
+#include "menus/select_mode.h"
+
+#include <string>
+
+#include "menus/pager.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/registry.h"
+#include "save/keys.h"
+
+namespace inkfall {
+
+// ------------------------------------------------------------------ SelectMode
+
+void SelectMode::start() {
+  int n = int(gameObject().childCount());
+  if (n < 2)
+    ink::Log::error("SelectMode on \"" + gameObject().name + "\": needs at least two cards, has " +
+                    std::to_string(n));
+  pos = pager::snapPositions(n, &distance);
+  maxMode = n;
+}
+
+void SelectMode::NextPage() {
+  if (modeNumber < maxMode - 1) {
+    modeNumber += 1;
+    useButton = true;
+  }
+}
+
+void SelectMode::BackPage() {
+  if (modeNumber > 0) {
+    modeNumber -= 1;
+    useButton = true;
+  }
+}
+
+void SelectMode::update() {
+  pager::Strip strip{scrollbar.get(), &gameObject(), &pos, distance, &scrollbarPos, &modeNumber,
+                     &useButton};
+  if (!pager::followAndSnap(strip, engine().input().pointerHeld())) pager::arrowPaging(strip);
+  ShowModeName();
+}
+
+ink::Button* SelectMode::cardButton(int index) const {
+  ink::GameObject* card = gameObject().child(size_t(index));
+  return card ? card->getComponent<ink::Button>() : nullptr;
+}
+
+void SelectMode::ShowModeName() {
+  if (modeNumber < 0 || modeNumber > 3) return;
+  const ink::Handle<ink::GameObject>* names[] = {&origin, &woods, &water, &gravity};
+  for (int i = 0; i < 4; ++i)
+    if (*names[i]) (*names[i])->setActive(i == modeNumber);
+  for (int i = 0; i < 4; ++i) {
+    ink::Button* button = cardButton(i);
+    if (!button) continue;
+    if (i != modeNumber) {
+      button->interactable = false;
+      continue;
+    }
+    if (i == 0) {
+      button->interactable = true;
+      continue;
+    }
+    ink::GameObject* lock = gameObject().child(size_t(i))->child(0);
+    if (!lock || !lock->activeSelf()) button->interactable = true;
+  }
+}
+
+INK_COMPONENT(SelectMode, "SelectMode") {
+  t.field("scrollbar", &SelectMode::scrollbar);
+  t.field("scrollbarPos", &SelectMode::scrollbarPos);
+  t.field("modeNumber", &SelectMode::modeNumber);
+  t.field("useButton", &SelectMode::useButton);
+  t.field("origin", &SelectMode::origin);
+  t.field("woods", &SelectMode::woods);
+  t.field("water", &SelectMode::water);
+  t.field("gravity", &SelectMode::gravity);
+  t.field("uiButton", &SelectMode::uiButton);
+  t.op("NextPage", &SelectMode::NextPage);
+  t.op("BackPage", &SelectMode::BackPage);
+  t.op("ShowModeName", &SelectMode::ShowModeName);
+}
+
+// ------------------------------------------------------------------ StarUnlockMode
+
+int StarUnlockMode::threshold(int mode) {
+  switch (mode) {
+    case 2: return 30;
+    case 3: return 90;
+    case 4: return 150;
+    default: return 0;
+  }
+}
+
+int StarUnlockMode::gathered() const {
+  switch (mode) {
+    case 2: return fromMode1;
+    case 3: return fromMode1 + fromMode2;
+    case 4: return fromMode1 + fromMode2 + fromMode3;
+    default: return 0;
+  }
+}
+
+void StarUnlockMode::start() {
+  ink::Prefs& prefs = engine().prefs();
+  int flags[5] = {0, 0, 0, 0, 0};
+  for (int m = 2; m <= 4; ++m) {
+    flags[m] = prefs.getInt(keys::unlockMode(m), 0);
+    ink::Log::debug(keys::unlockMode(m) + " = " + std::to_string(flags[m]));
+  }
+  if (mode >= 2 && mode <= 4 && flags[mode] == 1) {
+    if (lockObj) lockObj->setActive(false);
+    if (mode == 2) ink::Log::debug("Mo khoa mode 2");
+  }
+
+  fromMode1 = fromMode2 = fromMode3 = 0;
+  for (int i = 1; i <= 90; ++i) fromMode1 += prefs.getInt(keys::starRecord(1, i), 0);
+  for (int j = 1; j <= 20; ++j) fromMode2 += prefs.getInt(keys::starRecord(2, j), 0);
+  for (int k = 1; k <= 20; ++k) fromMode3 += prefs.getInt(keys::starRecord(3, k), 0);
+
+  int need = threshold(mode);
+  if (need == 0) return;  // not a locked mode
+  int sum = gathered();
+  if (show) show->setText(std::to_string(sum) + "/" + std::to_string(need));
+  if (sum >= need && flags[mode] == 0) {
+    if (lockObj)
+      if (auto* button = lockObj->getComponent<ink::Button>()) button->setEnabled(true);
+    if (anim) anim->setEnabled(true);
+  }
+}
+
+void StarUnlockMode::UnlockMode() {
+  if (mode >= 2 && mode <= 4) engine().prefs().setInt(keys::unlockMode(mode), 1);
+}
+
+INK_COMPONENT(StarUnlockMode, "StarUnlockMode") {
+  t.field("mode", &StarUnlockMode::mode);
+  t.field("lockObj", &StarUnlockMode::lockObj);
+  t.field("show", &StarUnlockMode::show);
+  t.field("anim", &StarUnlockMode::anim);
+  t.op("UnlockMode", &StarUnlockMode::UnlockMode);
+}
+
+}  // namespace inkfall

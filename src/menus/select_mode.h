@@ -1,0 +1,67 @@
+// SelectMode: the mode cards of the home screen (basic, collect wood, water, space, the
+// children of its object in that order), paged by the pager rule. Every frame it shows the
+// centred mode's name and lets only that card's button be pressed; a card of index 1–3 whose
+// first child (its star lock) is active keeps its button as it is.
+//
+// StarUnlockMode: the star lock on the card of mode 2, 3 or 4. It shows the stars gathered
+// against the mode's threshold, becomes pressable (button on, animation on) once enough are
+// gathered, and UnlockMode stores the mode's flag; from the next start the lock is gone.
+#pragma once
+
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/handle.h"
+#include "platform/object.h"
+#include "platform/ui_animator.h"
+#include "platform/ui_controls.h"
+
+namespace inkfall {
+
+class SelectMode : public ink::Component {
+ public:
+  ink::Handle<ink::Scrollbar> scrollbar;
+  std::vector<float> pos;
+  float distance = 1;
+  float scrollbarPos = 0;
+  int modeNumber = 1;
+  int maxMode = 0;
+  bool useButton = false;
+  ink::Handle<ink::GameObject> origin;
+  ink::Handle<ink::GameObject> woods;
+  ink::Handle<ink::GameObject> water;
+  ink::Handle<ink::GameObject> gravity;
+  ink::Handle<ink::AudioSource> uiButton;
+
+  void NextPage();
+  void BackPage();
+  void ShowModeName();
+
+  void start() override;
+  void update() override;
+
+  // The button of card `index` (on the card's own object), or null.
+  ink::Button* cardButton(int index) const;
+};
+
+class StarUnlockMode : public ink::Component {
+ public:
+  int mode = 0;
+  ink::Handle<ink::GameObject> lockObj;
+  ink::Handle<ink::Text> show;
+  ink::Handle<ink::Animator> anim;
+
+  void UnlockMode();
+  void start() override;
+
+  // Stars needed to open `mode` (30, 90, 150; 0 for a mode without a lock).
+  static int threshold(int mode);
+  int gathered() const;  // the stars counted towards this card's threshold
+
+ private:
+  int fromMode1 = 0;
+  int fromMode2 = 0;
+  int fromMode3 = 0;
+};
+
+}  // namespace inkfall

@@ -1,0 +1,66 @@
+#include "menus/swipe_menu.h"
+
+#include "menus/pager.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/registry.h"
+#include "save/keys.h"
+
+namespace inkfall {
+
+int SwipeMenu::openingPage(int stored, int pages) {
+  return stored >= 0 && stored < pages ? stored : 0;
+}
+
+void SwipeMenu::NextPage() {
+  if (pageNumber < maxPage - 1) {
+    pageNumber += 1;
+    useButton = true;
+  }
+}
+
+void SwipeMenu::BackPage() {
+  if (pageNumber > 0) {
+    pageNumber -= 1;
+    useButton = true;
+  }
+}
+
+void SwipeMenu::start() {
+  int n = int(gameObject().childCount());
+  if (n < 2)
+    ink::Log::error("SwipeMenu on \"" + gameObject().name + "\": needs at least two pages, has " +
+                    std::to_string(n));
+  pos = pager::snapPositions(n, &distance);
+  int stored = engine().prefs().getInt(keys::kPageNumber, 0);
+  pageNumber = openingPage(stored, int(pos.size()));
+  scrollbarPos = pos[size_t(pageNumber)];
+  if (scrollbar) scrollbar->setValue(pos[size_t(pageNumber)]);
+}
+
+void SwipeMenu::update() {
+  pager::Strip strip{scrollbar.get(), &gameObject(), &pos, distance, &scrollbarPos, &pageNumber,
+                     &useButton};
+  if (!pager::followAndSnap(strip, engine().input().pointerHeld())) pager::arrowPaging(strip);
+  showPageObjects();
+}
+
+void SwipeMenu::showPageObjects() {
+  if (pageNumber < 0 || pageNumber > 5) return;
+  for (size_t i = 0; i < page.size(); ++i)
+    if (page[i]) page[i]->setActive(int(i) != pageNumber);
+}
+
+INK_COMPONENT(SwipeMenu, "SwipeMenu") {
+  t.field("scrollbar", &SwipeMenu::scrollbar);
+  t.field("scrollbarPos", &SwipeMenu::scrollbarPos);
+  t.field("pageNumber", &SwipeMenu::pageNumber);
+  t.field("maxPage", &SwipeMenu::maxPage);
+  t.field("useButton", &SwipeMenu::useButton);
+  t.field("page", &SwipeMenu::page);
+  t.op("NextPage", &SwipeMenu::NextPage);
+  t.op("BackPage", &SwipeMenu::BackPage);
+}
+
+}  // namespace inkfall

@@ -1,0 +1,42 @@
+// SwipeMenu: the pager of a level-selection scene, on the object whose children are the pages
+// (15 level buttons each). It opens at the stored "PageNumber", follows the finger through the
+// scrollbar's drag area, snaps to the page whose window holds the release value, and pages
+// with the arrow buttons. `page` holds one indicator object per page: the current page's is
+// hidden (uncovering its highlighted dot), the others shown.
+#pragma once
+
+#include <vector>
+
+#include "platform/handle.h"
+#include "platform/object.h"
+#include "platform/ui_controls.h"
+
+namespace inkfall {
+
+class SwipeMenu : public ink::Component {
+ public:
+  ink::Handle<ink::Scrollbar> scrollbar;
+  std::vector<float> pos;
+  float distance = 1;
+  float scrollbarPos = 0;
+  int pageNumber = 0;
+  int maxPage = 0;
+  bool useButton = false;
+  std::vector<ink::Handle<ink::GameObject>> page;
+
+  void NextPage();
+  void BackPage();
+
+  void start() override;
+  void update() override;
+
+  // The page "PageNumber" asks for, inside a strip of `pages` pages. "PageNumber" is shared
+  // by the four modes, so it may name a page this strip does not have (page 4 of the basic
+  // mode when the water mode opens); such a strip opens at its first page.
+  static int openingPage(int stored, int pages);
+
+ private:
+  void showPageObjects();
+};
+
+}  // namespace inkfall
