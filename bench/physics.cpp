@@ -227,6 +227,41 @@ BENCHMARK(BM_HeapRawNaiveEdges)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The drawing code's freeze: every body static when a stroke begins, every body dynamic when it
+// ends. Timed: the switch and the step after it, on a heap that has settled for 4 s.
+void BM_FreezeAndRelease(benchmark::State& st) {
+  Log::setEcho(false);
+  const int n = int(st.range(0));
+  double freeze = 0, release = 0;
+  int runs = 0;
+  for (auto _ : st) {
+    Engine e({});
+    buildHeap(e, n, 1);
+    PhysicsWorld& w = e.scene().system<PhysicsWorld>();
+    while (w.stepCount() < kSteps) e.tick();
+    auto bodies = e.scene().findComponents<Rigidbody2D>();
+    auto t0 = Clock::now();
+    for (Rigidbody2D* b : bodies) b->setBodyType(BodyType::Static);
+    w.fixedStep(1.f / 60.f);
+    auto t1 = Clock::now();
+    for (Rigidbody2D* b : bodies) b->setBodyType(BodyType::Dynamic);
+    w.fixedStep(1.f / 60.f);
+    auto t2 = Clock::now();
+    freeze += std::chrono::duration<double>(t1 - t0).count();
+    release += std::chrono::duration<double>(t2 - t1).count();
+    st.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+    ++runs;
+  }
+  st.counters["freeze_ms"] = 1000 * freeze / runs;
+  st.counters["release_ms"] = 1000 * release / runs;
+}
+BENCHMARK(BM_FreezeAndRelease)
+    ->Arg(10)
+    ->Arg(200)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // Accepting point n into a stroke with its simulation off, as the stroke code does it: its own
 // list grows by one and the edge collider gets the whole list. Timed over many strokes at once.
 void BM_AcceptPointWhileOff(benchmark::State& st) {
