@@ -13,7 +13,6 @@ namespace inkfall {
 
 namespace {
 constexpr int kWinsBeforeAsking = 5;
-constexpr double kResumeDelay = 0.1;  // seconds: the release that closed the panel draws nothing
 }  // namespace
 
 // ------------------------------------------------------------------ RateGame
@@ -23,7 +22,7 @@ void RateGame::start() {
   ink::Prefs& prefs = engine().prefs();
   if (prefs.getInt(keys::kShowRate, 0) == kWinsBeforeAsking && prefs.getInt(keys::kRate, 0) == 0) {
     if (panelRate) panelRate->setActive(true);
-    if (uiControl) uiControl->stopDrawLine = true;
+    if (uiControl) uiControl->PauseDrawLine();
   }
 }
 
@@ -42,10 +41,7 @@ void RateGame::NoRate() {
 
 void RateGame::closePanel() {
   if (panelRate) panelRate->setActive(false);
-  ink::Handle<UIControl> hud = uiControl;
-  after(kResumeDelay, [hud] {
-    if (hud) hud->stopDrawLine = false;
-  });
+  if (uiControl) uiControl->ResumeDrawLine();  // drawing comes back 0.1 s later
 }
 
 INK_COMPONENT(RateGame, "RateGame") {
