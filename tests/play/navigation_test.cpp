@@ -3,6 +3,8 @@
 // the level-start event, and the HUD buttons of the level shell bound to them.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,9 +16,12 @@
 #include "play/level_proof.h"
 #include "play/ui_control.h"
 #include "save/keys.h"
+#include "services/ads_applovin_manager.h"
 #include "services/applovin_bridge.h"
 #include "services/fakes.h"
+#include "services/local_ads.h"
 #include "services/nimbra_bridge.h"
+#include "services/sdks.h"
 #include "services/service_objects.h"
 #include "support/harness.h"
 #include "support/level_fixture.h"
@@ -576,6 +581,72 @@ TEST_F(ShellButtons, WinPanelButtonsGoOnReplayAndOpenTheLevelsAtTheLevelsPage) {
     EXPECT_EQ(h.prefs().getInt("load_level"), c.loadLevel);
     if (std::string(c.scene) == "Basic Mode") EXPECT_EQ(h.prefs().getInt("PageNumber"), 0);
   }
+}
+
+// --- With the local ad network ---
+
+// The game as it runs with its services: the bridges over the local SDKs, a real level. The
+// hint comes after a rewarded card that ran to its end; next level shows an interstitial card
+// once the interval allows and moves on under it.
+TEST(WithTheLocalAdNetwork, HintAfterTheRewardedCardAndAnInterstitialOnTheWayToTheNextLevel) {
+  ink::testing::Harness h;
+  ink::BuildSettings s;
+  s.adSdkKey = "local-key";
+  s.adInterstitialId = "local-inter";
+  s.adRewardedId = "local-reward";
+  s.adInitDelaySeconds = 0.1;
+  s.adLoadDelaySeconds = 0.2;
+  s.adRewardedSeconds = 2;
+  s.adInterstitialCloseDelay = 1;
+  ink::Settings::install(h.engine(), s);
+  createServiceObjects(h.scene());
+  h.prefs().setInt("load_level", 3);
+  ASSERT_TRUE(h.engine().loadScene(levels::kPlayScene));
+  h.run(60);  // the SDK initialises and both formats load
+  auto network = std::dynamic_pointer_cast<LocalAdNetwork>(ServiceSdks::of(h.engine()).ads());
+  ASSERT_NE(network, nullptr);
+  ASSERT_EQ(network->state(LocalAdNetwork::Format::Rewarded), LocalAdNetwork::State::Ready);
+
+  UIControl* ui = h.scene().findComponent<UIControl>();
+  ASSERT_NE(ui, nullptr);
+  ink::GameObject* hint = h.find("MainUI")->findChild("Hint");
+  ASSERT_NE(hint, nullptr);
+  ui->ShowHint();
+  h.run(1);
+  ASSERT_NE(network->card(), nullptr);
+  EXPECT_EQ(network->card()->format(), LocalAdNetwork::Format::Rewarded);
+  EXPECT_FALSE(hint->activeSelf()) << "not while the card counts down";
+  h.run(150);
+  EXPECT_EQ(network->card(), nullptr);
+  EXPECT_TRUE(hint->activeSelf()) << "revealed once the countdown ran out";
+
+  // Next level before the first 45 s: no interstitial, the level changes all the same.
+  ui->NextScene();
+  h.run(2);
+  EXPECT_EQ(network->card(), nullptr);
+  ui = h.scene().findComponent<UIControl>();
+  ASSERT_NE(ui, nullptr);
+  EXPECT_EQ(ui->level, 4);
+  // After them: the card comes up on the way to level 5.
+  h.run(int((46 - h.engine().time().clock) * 60));
+  ui->NextScene();
+  h.run(2);
+  ASSERT_NE(network->card(), nullptr);
+  EXPECT_EQ(network->card()->format(), LocalAdNetwork::Format::Interstitial);
+  ui = h.scene().findComponent<UIControl>();
+  ASSERT_NE(ui, nullptr);
+  EXPECT_EQ(ui->level, 5);
+
+  // The play events, in order, in the events file of the data directory.
+  std::ifstream file(h.dataDir() / "analytics.jsonl");
+  std::vector<std::string> names;
+  for (std::string line; std::getline(file, line);)
+    names.push_back(nlohmann::json::parse(line).value("name", ""));
+  std::vector<std::string> play;
+  for (auto& n : names)
+    if (n.rfind("Playing_mode_", 0) == 0 || n == "show_hint") play.push_back(n);
+  EXPECT_EQ(play, (std::vector<std::string>{"Playing_mode_1_level_3", "show_hint",
+                                            "Playing_mode_1_level_4", "Playing_mode_1_level_5"}));
 }
 
 }  // namespace
