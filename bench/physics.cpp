@@ -162,10 +162,14 @@ struct Totals {
 };
 std::map<std::string, Totals> gTotals;  // "engine/50" → sums
 
+std::string key(const char* side, int n, int steps) {
+  return std::string(side) + "/" + std::to_string(n) + "/" + std::to_string(steps);
+}
+
 void BM_HeapEngine(benchmark::State& st) {
   Log::setEcho(false);
-  const int n = int(st.range(0));
-  Totals& tot = gTotals["engine/" + std::to_string(n)];
+  const int n = int(st.range(0)), steps = int(st.range(1));
+  Totals& tot = gTotals[key("engine", n, steps)];
   unsigned seed = 1;
   for (auto _ : st) {
     Engine e({});
@@ -174,12 +178,12 @@ void BM_HeapEngine(benchmark::State& st) {
     w.raw();  // everything built before the clock starts
     w.resetTiming();
     auto t0 = Clock::now();
-    while (w.timing().steps < kSteps) e.tick();
+    while (int(w.timing().steps) < steps) e.tick();
     double s = std::chrono::duration<double>(Clock::now() - t0).count();
     st.SetIterationTime(s);
     tot.seconds += s;
     tot.box2dSeconds += w.timing().box2dSeconds;
-    tot.steps += kSteps;
+    tot.steps += steps;
   }
   st.counters["ms_per_step"] = 1000 * tot.seconds / tot.steps;
   st.counters["box2d_share"] = tot.box2dSeconds / tot.seconds;
@@ -187,19 +191,19 @@ void BM_HeapEngine(benchmark::State& st) {
 
 void rawHeap(benchmark::State& st, bool naive, const char* name) {
   Log::setEcho(false);
-  const int n = int(st.range(0));
-  Totals& tot = gTotals[std::string(name) + "/" + std::to_string(n)];
+  const int n = int(st.range(0)), steps = int(st.range(1));
+  Totals& tot = gTotals[key(name, n, steps)];
   unsigned seed = 1;
   for (auto _ : st) {
     Engine e({});
     buildHeap(e, n, seed++);
     auto w = cloneWorld(*e.scene().system<PhysicsWorld>().raw(), naive);
     auto t0 = Clock::now();
-    for (int i = 0; i < kSteps; ++i) w->Step(1.f / 60.f, 8, 3);
+    for (int i = 0; i < steps; ++i) w->Step(1.f / 60.f, 8, 3);
     double s = std::chrono::duration<double>(Clock::now() - t0).count();
     st.SetIterationTime(s);
     tot.seconds += s;
-    tot.steps += kSteps;
+    tot.steps += steps;
   }
   st.counters["ms_per_step"] = 1000 * tot.seconds / tot.steps;
 }
@@ -208,21 +212,23 @@ void BM_HeapRawSameFixtures(benchmark::State& st) { rawHeap(st, false, "raw"); }
 void BM_HeapRawNaiveEdges(benchmark::State& st) { rawHeap(st, true, "naive"); }
 
 BENCHMARK(BM_HeapEngine)
-    ->Arg(50)
-    ->Arg(200)
+    ->Args({50, kSteps})
+    ->Args({200, kSteps})
+    ->Args({200, 30})
     ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeapRawSameFixtures)
-    ->Arg(50)
-    ->Arg(200)
+    ->Args({50, kSteps})
+    ->Args({200, kSteps})
     ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-// The naive shapes are slow enough that one drop each says all.
+// The naive shapes are slow enough that one drop each says all; at 200 strokes only the first
+// half second (the heap piles up into minutes of stepping).
 BENCHMARK(BM_HeapRawNaiveEdges)
-    ->Arg(50)
-    ->Arg(200)
+    ->Args({50, kSteps})
+    ->Args({200, 30})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -383,21 +389,21 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  for (int n : {50, 200}) {
-    std::string k = "/" + std::to_string(n);
-    if (!gTotals.count("engine" + k)) continue;
-    const Totals& en = gTotals["engine" + k];
+  for (auto [n, steps] : {std::pair{50, kSteps}, std::pair{200, kSteps}, std::pair{200, 30}}) {
+    if (!gTotals.count(key("engine", n, steps))) continue;
+    const Totals& en = gTotals[key("engine", n, steps)];
     double engine = 1000 * en.seconds / en.steps;
-    std::printf("heap of %d strokes: engine %.3f ms/step (Box2D's Step %.1f%% of it)", n, engine,
-                100 * en.box2dSeconds / en.seconds);
-    if (gTotals.count("raw" + k)) {
-      const Totals& r = gTotals["raw" + k];
+    std::printf(
+        "heap of %d strokes, first %d steps: engine %.3f ms/step (Box2D's Step %.1f%% of it)", n,
+        steps, engine, 100 * en.box2dSeconds / en.seconds);
+    if (gTotals.count(key("raw", n, steps))) {
+      const Totals& r = gTotals[key("raw", n, steps)];
       double raw = 1000 * r.seconds / r.steps;
       std::printf("; raw Box2D, same fixtures, same drops %.3f ms/step (ratio %.3f)", raw,
                   engine / raw);
     }
-    if (gTotals.count("naive" + k)) {
-      const Totals& r = gTotals["naive" + k];
+    if (gTotals.count(key("naive", n, steps))) {
+      const Totals& r = gTotals[key("naive", n, steps)];
       double naive = 1000 * r.seconds / r.steps;
       std::printf("; raw Box2D, naive edges %.3f ms/step (engine/naive %.3f)", naive,
                   engine / naive);
