@@ -85,14 +85,18 @@ inline float lowestY(GameObject* strokeObject) {
 // An engine whose resources are an empty folder: the game's own physics settings (layers that
 // ignore each other) stay out of these tests.
 inline Engine::Config isolated() {
-  static const std::filesystem::path empty = [] {
-    auto p =
+  struct EmptyDir {
+    std::filesystem::path path =
         std::filesystem::temp_directory_path() / ("inkfall-physics-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(p);
-    return p;
-  }();
+    EmptyDir() { std::filesystem::create_directories(path); }
+    ~EmptyDir() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  };
+  static const EmptyDir empty;
   Engine::Config c;
-  c.resourceDir = empty;
+  c.resourceDir = empty.path;
   return c;
 }
 
