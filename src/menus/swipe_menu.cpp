@@ -1,5 +1,7 @@
 #include "menus/swipe_menu.h"
 
+#include <cmath>
+
 #include "menus/pager.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -44,6 +46,20 @@ void SwipeMenu::update() {
                      &useButton};
   if (!pager::followAndSnap(strip, engine().input().pointerHeld())) pager::arrowPaging(strip);
   showPageObjects();
+  hideFarPages();
+}
+
+void SwipeMenu::hideFarPages() {
+  // A page (almost) a whole page away from the view shows nothing: its buttons sit well inside
+  // its edges. Drawing six pages of buttons where one is seen costs the software renderer a
+  // third of a frame. Every button has started (and read its lock and stars) before the first
+  // update hides a page.
+  constexpr float kSeen = 0.99f;  // of `distance`: the last 1 % of a page's travel is its margin
+  if (!scrollbar) return;
+  float v = scrollbar->value();
+  for (size_t i = 0; i < pos.size(); ++i)
+    if (ink::GameObject* p = gameObject().child(i))
+      p->setActive(std::abs(v - pos[i]) < distance * kSeen);
 }
 
 void SwipeMenu::showPageObjects() {

@@ -2,7 +2,8 @@
 // (15 level buttons each). It opens at the stored "PageNumber", follows the finger through the
 // scrollbar's drag area, snaps to the page whose window holds the release value, and pages
 // with the arrow buttons. `page` holds one indicator object per page: the current page's is
-// hidden (uncovering its highlighted dot), the others shown.
+// hidden (uncovering its highlighted dot), the others shown. Pages out of sight are switched
+// off while they cannot be seen.
 #pragma once
 
 #include <vector>
@@ -37,6 +38,7 @@ class SwipeMenu : public ink::Component {
 
  private:
   void showPageObjects();
+  void hideFarPages();
 };
 
 }  // namespace inkfall

@@ -50,6 +50,11 @@ class MenuTest : public ::testing::Test {
     ink::GameObject* o = object(path);
     return o && o->activeInHierarchy();
   }
+  // The object's own switch, whether or not its parents are shown.
+  bool on(const std::string& path) {
+    ink::GameObject* o = object(path);
+    return o && o->activeSelf();
+  }
   std::string label(const std::string& path) {
     ink::Text* t = component<ink::Text>(path);
     return t ? t->text : "";

@@ -114,6 +114,19 @@ TEST_F(Selection, ArrowsPageWithinTheStrip) {
   EXPECT_NEAR(pageScale(1), 1.f, 0.01f);
   EXPECT_FALSE(shown("Canvas/Dots/Dot 2/Dim"));
   EXPECT_TRUE(shown("Canvas/Dots/Dot 1/Dim"));
+  // Only pages within one page of the view are drawn.
+  EXPECT_TRUE(shown(std::string(kContent) + "/Page 2"));
+  EXPECT_FALSE(shown(std::string(kContent) + "/Page 1"));
+  EXPECT_FALSE(shown(std::string(kContent) + "/Page 3"));
+  scrollbar()->setValue(0.3f);  // halfway between pages 2 and 3, as in a drag
+  pager()->useButton = false;
+  pager()->scrollbarPos = 0.3f;
+  h.run(1);
+  EXPECT_TRUE(shown(std::string(kContent) + "/Page 2"));
+  EXPECT_TRUE(shown(std::string(kContent) + "/Page 3"));
+  EXPECT_FALSE(shown(std::string(kContent) + "/Page 4"));
+  m->BackPage();
+  h.run(120);
   for (int i = 0; i < 10; ++i) m->NextPage();
   EXPECT_EQ(m->pageNumber, 5) << "NextPage on the last page changes nothing";
   h.run(200);
@@ -158,12 +171,12 @@ TEST_F(Selection, ButtonsShowLocksNumbersAndStars) {
                  Case{5, false, 0}, Case{6, true, 3}, Case{20, true, 0}}) {
     SCOPED_TRACE(c.level);
     std::string b = button((c.level - 1) / 15, c.level);
-    EXPECT_EQ(shown(b + "/Lock"), c.locked);
+    EXPECT_EQ(on(b + "/Lock"), c.locked);
     EXPECT_EQ(label(b + "/Number"), c.locked ? "" : std::to_string(c.level));
     EXPECT_EQ(component<Level>(b)->level, c.level);
     EXPECT_EQ(component<Level>(b)->mode, 3);
     int stars = 0;
-    for (int s = 1; s <= 3; ++s) stars += shown(b + "/Stars/Star " + std::to_string(s));
+    for (int s = 1; s <= 3; ++s) stars += on(b + "/Stars/Star " + std::to_string(s));
     EXPECT_EQ(stars, c.stars);
   }
 }
