@@ -3,12 +3,12 @@
 // frame is drawn. Frames are drawn into a 1280 × 720 offscreen frame by the software renderer,
 // as in the window.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
-#include <unistd.h>
 
 #include "platform/engine.h"
 #include "platform/log.h"

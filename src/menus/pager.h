@@ -13,8 +13,8 @@
 
 namespace inkfall::pager {
 
-inline constexpr float kSnapEase = 0.05f;   // per frame, finger mode
-inline constexpr float kArrowEase = 0.1f;   // per frame, arrow mode
+inline constexpr float kSnapEase = 0.05f;  // per frame, finger mode
+inline constexpr float kArrowEase = 0.1f;  // per frame, arrow mode
 inline constexpr float kCentredScale = 1.0f;
 inline constexpr float kSideScale = 0.6f;
 

@@ -37,8 +37,8 @@ void SelectMode::BackPage() {
 }
 
 void SelectMode::update() {
-  pager::Strip strip{scrollbar.get(), &gameObject(), &pos, distance, &scrollbarPos, &modeNumber,
-                     &useButton};
+  pager::Strip strip{scrollbar.get(), &gameObject(), &pos,      distance,
+                     &scrollbarPos,   &modeNumber,   &useButton};
   if (!pager::followAndSnap(strip, engine().input().pointerHeld())) pager::arrowPaging(strip);
   ShowModeName();
 }
@@ -88,19 +88,27 @@ INK_COMPONENT(SelectMode, "SelectMode") {
 
 int StarUnlockMode::threshold(int mode) {
   switch (mode) {
-    case 2: return 30;
-    case 3: return 90;
-    case 4: return 150;
-    default: return 0;
+    case 2:
+      return 30;
+    case 3:
+      return 90;
+    case 4:
+      return 150;
+    default:
+      return 0;
   }
 }
 
 int StarUnlockMode::gathered() const {
   switch (mode) {
-    case 2: return fromMode1;
-    case 3: return fromMode1 + fromMode2;
-    case 4: return fromMode1 + fromMode2 + fromMode3;
-    default: return 0;
+    case 2:
+      return fromMode1;
+    case 3:
+      return fromMode1 + fromMode2;
+    case 4:
+      return fromMode1 + fromMode2 + fromMode3;
+    default:
+      return 0;
   }
 }
 

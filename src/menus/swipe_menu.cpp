@@ -42,8 +42,8 @@ void SwipeMenu::start() {
 }
 
 void SwipeMenu::update() {
-  pager::Strip strip{scrollbar.get(), &gameObject(), &pos, distance, &scrollbarPos, &pageNumber,
-                     &useButton};
+  pager::Strip strip{scrollbar.get(), &gameObject(), &pos,      distance,
+                     &scrollbarPos,   &pageNumber,   &useButton};
   if (!pager::followAndSnap(strip, engine().input().pointerHeld())) pager::arrowPaging(strip);
   showPageObjects();
   hideFarPages();

@@ -126,8 +126,8 @@ TEST_F(Rating, KeySHidesTheInterfaceAndShowsTheJoystickKeyRReverses) {
 
 TEST_F(Rating, WithoutTaggedObjectsTheJoystickStaysAsItIs) {
   std::string error;
-  ASSERT_TRUE(h.loadSceneJson(R"({"objects": [{"name": "Switch", "components": ["UIoff"]}]})",
-                              &error))
+  ASSERT_TRUE(
+      h.loadSceneJson(R"({"objects": [{"name": "Switch", "components": ["UIoff"]}]})", &error))
       << error;
   h.run(2);
   uint64_t f = h.engine().time().frame;
