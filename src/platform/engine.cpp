@@ -175,9 +175,14 @@ void Engine::tick(double frameTime) {
   physicsAccumulator_ += frameTime;
   const double step = time_.fixedStep;
   int steps = 0;
-  while (physicsAccumulator_ + 1e-9 >= step && steps < time_.maxStepsPerFrame) {
-    for (Scene* s : scenes)
-      for (SceneSystem* sys : s->systems()) sys->fixedStep(float(step));
+  // The step is a float (1/60 rounds up by about 1e-9) against a double accumulator: the
+  // margin must cover that, or every other frame would come up just short of a step.
+  while (physicsAccumulator_ + 1e-6 >= step && steps < time_.maxStepsPerFrame) {
+    for (Scene* s : scenes) {
+      // A copy: a step may make a scene's first system of some kind (a notice handler).
+      std::vector<SceneSystem*> systems = s->systems();
+      for (SceneSystem* sys : systems) sys->fixedStep(float(step));
+    }
     physicsAccumulator_ -= step;
     ++steps;
   }
@@ -186,8 +191,10 @@ void Engine::tick(double frameTime) {
 
   // 4. per-frame steps
   for (Scene* s : scenes) s->updateComponents();
-  for (Scene* s : scenes)
-    for (SceneSystem* sys : s->systems()) sys->lateUpdate();
+  for (Scene* s : scenes) {
+    std::vector<SceneSystem*> systems = s->systems();
+    for (SceneSystem* sys : systems) sys->lateUpdate();
+  }
 
   // 5. timed steps
   for (Scene* s : scenes) s->timers().runDue(time_.clock, time_.frame);

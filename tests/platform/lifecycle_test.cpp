@@ -181,3 +181,32 @@ TEST_F(Lifecycle, TransformsComposeThroughParents) {
 
 }  // namespace
 }  // namespace ink
+
+namespace ink {
+namespace {
+
+struct StepCounter : SceneSystem {
+  explicit StepCounter(Scene&) {}
+  int steps = 0;
+  void fixedStep(float) override { ++steps; }
+};
+
+// At 60 frames a second every frame runs exactly one physics step; at 30, two; a long stall
+// runs at most four and does not try to catch up later.
+TEST(FrameLoop, PhysicsStepsPerFrame) {
+  struct Case {
+    double frameTime;
+    int frames;
+    int expectedSteps;
+  };
+  const Case cases[] = {{1.0 / 60, 60, 60}, {1.0 / 30, 30, 60}, {0.5, 2, 8}, {1.0 / 120, 120, 60}};
+  for (const Case& c : cases) {
+    testing::Harness h(false);
+    auto& counter = h.scene().system<StepCounter>();
+    for (int i = 0; i < c.frames; ++i) h.engine().tick(c.frameTime);
+    EXPECT_EQ(counter.steps, c.expectedSteps) << "frame time " << c.frameTime;
+  }
+}
+
+}  // namespace
+}  // namespace ink
