@@ -11,6 +11,7 @@
 #include "app/options.h"
 #include "app/record_replay.h"
 #include "app/verify_levels.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/opener.h"
@@ -98,6 +99,9 @@ int run(const Options& o) {
   cfg.dataDir = dataDir;
   ink::Engine engine(cfg);
   engine.uriOpener = ink::desktopUriOpener();
+  // The sound device: SDL_mixer with a window, the silent one headless or when none opens. The
+  // music and sound switches mute its groups, so it must exist before the first scene starts.
+  engine.setService(ink::AudioDevice::create(o.headless));
 
   std::unique_ptr<ink::Window> window;
   ink::SdlRenderer* renderer = nullptr;
