@@ -63,10 +63,12 @@ void UIoff::start() {
 
 void UIoff::update() {
   const ink::Input& in = engine().input();
+  // The stand-by joystick goes with the interface it stands in for: a level with nothing tagged
+  // "uiOFF" has no interface to swap, so its joystick is left alone.
   auto setAll = [this](bool visible) {
     for (auto& o : uiOFF)
       if (o) o->setActive(visible);
-    if (tempJoystick) tempJoystick->setActive(!visible);
+    if (tempJoystick && !uiOFF.empty()) tempJoystick->setActive(!visible);
   };
   if (in.keyPressed(ink::Key::S)) setAll(false);
   if (in.keyPressed(ink::Key::R)) setAll(true);

@@ -136,6 +136,28 @@ TEST_F(Rating, WithoutTaggedObjectsTheJoystickStaysAsItIs) {
   EXPECT_EQ(component<UIoff>("Switch")->tempJoystick.get(), nullptr);
 }
 
+TEST_F(Rating, AJoystickWithoutTaggedObjectsIsNotSwitched) {
+  std::string error;
+  ASSERT_TRUE(h.loadSceneJson(R"({"objects": [
+    {"name": "Switch", "components": ["UIoff"]},
+    {"name": "Temp Fixed Joystick"}
+  ]})",
+                              &error))
+      << error;
+  h.run(2);
+  ASSERT_NE(component<UIoff>("Switch")->tempJoystick.get(), nullptr);
+  ASSERT_FALSE(shown("Temp Fixed Joystick")) << "hidden at start";
+  uint64_t f = h.engine().time().frame;
+  h.at(f + 1, [](ink::Input& in) { in.keyDown(ink::Key::S); });
+  h.at(f + 2, [](ink::Input& in) { in.keyUp(ink::Key::S); });
+  h.run(2);
+  EXPECT_FALSE(shown("Temp Fixed Joystick")) << "S shows it only together with tagged objects";
+  component<UIoff>("Switch")->tempJoystick->setActive(true);
+  h.at(f + 3, [](ink::Input& in) { in.keyDown(ink::Key::R); });
+  h.run(1);
+  EXPECT_TRUE(shown("Temp Fixed Joystick")) << "R hides it only together with tagged objects";
+}
+
 TEST_F(Rating, TheLevelHudTopBarIsWhatKeySHides) {
   playLevel();
   uint64_t f = h.engine().time().frame;
