@@ -132,15 +132,17 @@ TEST_F(RemoteSettings, FailedOrMalformedFetchesChangeNothing) {
 
 TEST_F(RemoteSettings, ASlowServerNeverHoldsUpAFrameAndTheLimitEndsTheFetch) {
   LoopbackServer server;
-  server.route("/slow", {200, R"({"game_time_show_ad": 1})", "application/json", 4.0});
+  // Generous times, so a loaded machine (sanitizers, parallel tests) cannot blur the order:
+  // the 60 frames take milliseconds, the limit is 2 s, the server would answer after 10 s.
+  server.route("/slow", {200, R"({"game_time_show_ad": 1})", "application/json", 10.0});
   h.prefs().setFloat("Applovin_TimeShowAds", 30);
-  startWith(server.url("/slow"), /*timeout=*/1.0);
+  startWith(server.url("/slow"), /*timeout=*/2.0);
   ASSERT_TRUE(runUntil([&] { return server.requests().size() == 1; }));
   // Sixty frames while the server sits on the request: none of them waited for it.
   h.run(60);
   EXPECT_EQ(server.answered(), 0);
   EXPECT_FALSE(fetchHandled());
-  ASSERT_TRUE(runUntil([&] { return fetchHandled(); }, 3));
+  ASSERT_TRUE(runUntil([&] { return fetchHandled(); }, 8));
   EXPECT_TRUE(log.contains("Fetch encountered an error."));
   EXPECT_EQ(server.answered(), 0) << "given up before the server answered";
   EXPECT_FLOAT_EQ(h.prefs().getFloat("Applovin_TimeShowAds", -1), 30.f);
