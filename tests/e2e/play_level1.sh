@@ -38,22 +38,18 @@ fail() {
   exit 1
 }
 
-# A display nobody uses.
-display=""
-for n in $(seq 141 220); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=$n; break; fi
-done
-[ -n "$display" ] || fail "no free X display number"
-export DISPLAY=":$display"
-
-Xvfb "$DISPLAY" -screen 0 1280x720x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display number itself and writes it to fd 3 when it is ready, so two
+# runs at the same time can never share a display.
+Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 1 100); do
-  [ -S "/tmp/.X11-unix/X$display" ] && break
+  [ -s "$work/display" ] && break
   kill -0 "$xvfb_pid" 2> /dev/null || { cat "$work/xvfb.log" >&2; fail "Xvfb stopped"; }
   sleep 0.1
 done
-[ -S "/tmp/.X11-unix/X$display" ] || fail "Xvfb did not open display $DISPLAY"
+display=$(head -n 1 "$work/display" 2> /dev/null || true)
+[ -n "$display" ] && [ -S "/tmp/.X11-unix/X$display" ] || fail "Xvfb did not open a display"
+export DISPLAY=":$display"
 
 SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy INKFALL_DATA="$src/data" \
   "$exe" --data-dir "$work/data" > "$work/run.log" 2>&1 &

@@ -28,21 +28,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display nobody uses.
-display=""
-for n in $(seq 71 140); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=$n; break; fi
-done
-[ -n "$display" ] || { echo "FAIL: no free X display number" >&2; exit 1; }
-
-Xvfb ":$display" -screen 0 1280x720x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display number itself and writes it to fd 3 when it is ready, so two
+# runs at the same time can never share a display.
+Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 1 100); do
-  [ -S "/tmp/.X11-unix/X$display" ] && break
+  [ -s "$work/display" ] && break
   kill -0 "$xvfb_pid" 2> /dev/null || { echo "FAIL: Xvfb stopped:"; cat "$work/xvfb.log"; exit 1; } >&2
   sleep 0.1
 done
-[ -S "/tmp/.X11-unix/X$display" ] || { echo "FAIL: Xvfb did not open display :$display" >&2; exit 1; }
+display=$(head -n 1 "$work/display" 2> /dev/null || true)
+[ -n "$display" ] && [ -S "/tmp/.X11-unix/X$display" ] || { echo "FAIL: Xvfb did not open a display" >&2; exit 1; }
 
 shot="$work/out.png"
 DISPLAY=":$display" SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy \
