@@ -1,8 +1,6 @@
 #include "play/level_proof.h"
 
-#include <unistd.h>
 
-#include <random>
 #include <system_error>
 
 #include "platform/object.h"
@@ -12,31 +10,16 @@
 #include "play/basic_mode_gc.h"
 #include "play/target.h"
 #include "play/ui_control.h"
+#include "platform/scratch_dir.h"
 #include "save/keys.h"
 
 namespace inkfall {
 
 namespace {
 
-// A data directory of its own for one proof run, removed afterwards, so saved progress of the
-// player (or of another run) never changes the result.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() /
-            ("inkfall-proof-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+// Each proof run gets a data directory of its own, so saved progress of the player (or of
+// another run) never changes the result.
+using ink::ScratchDir;
 
 std::unique_ptr<ink::Engine> headlessEngine(const ProofOptions& o, const ScratchDir& dir) {
   ink::Engine::Config cfg;
@@ -182,7 +165,7 @@ ProofResult proveLevel(int level, const ProofOptions& options) {
 
   // The solution run.
   {
-    ScratchDir dir;
+    ScratchDir dir("inkfall-proof");
     auto engine = headlessEngine(options, dir);
     LevelMeta meta;
     std::string err;
@@ -219,7 +202,7 @@ ProofResult proveLevel(int level, const ProofOptions& options) {
 
   // The idle run: no stroke, no win.
   if (options.checkIdle) {
-    ScratchDir dir;
+    ScratchDir dir("inkfall-proof");
     auto engine = headlessEngine(options, dir);
     LevelRun run(*engine, level);
     if (!run.ok()) return fail(run.error());
