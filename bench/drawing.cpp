@@ -12,12 +12,12 @@
 
 #include "drawing/draw_line.h"
 #include "drawing/line.h"
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/prefs.h"
-#include "platform/templates.h"
+#include "platform/base/log.h"
+#include "platform/core/camera.h"
+#include "platform/core/engine.h"
+#include "platform/core/templates.h"
+#include "platform/physics/physics.h"
+#include "platform/store/prefs.h"
 #include "play/ui_control.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Frame-loop overhead: one frame over 10,000 components that do almost nothing.
 #include <benchmark/benchmark.h>
 
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <random>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/templates.h"
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/templates.h"
 #include "play/level_proof.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <random>
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/render_sdl.h"
-#include "platform/scene.h"
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/scene.h"
+#include "platform/render/render_sdl.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 //   - accepting one more point into a stroke whose simulation is off, at 10, 100 and 1000 points;
 //   - heap memory per finished stroke.
 // The ratios are printed after the runs.
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
@@ -17,8 +17,8 @@
 #include <memory>
 #include <random>
 
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Preferences store costs as the game sees them: a change written to disk before the call
 // returns, a write of the value already stored, and a read (several screens read keys every
 // frame). Runs on a store in the system temp folder.
-#include "platform/prefs.h"
+#include "platform/store/prefs.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>

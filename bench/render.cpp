@@ -2,7 +2,7 @@
 // software renderer, drawn through the engine (LineRenderer components, the render list, the
 // frame pass) against the same triangles handed straight to SDL_RenderGeometry. Prints the
 // ratio engine / raw at the end.
-#include "platform/render.h"
+#include "platform/render/render.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/line_renderer.h"
-#include "platform/render_sdl.h"
-#include "platform/shapes.h"
+#include "platform/core/camera.h"
+#include "platform/core/engine.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/render_sdl.h"
+#include "platform/render/shapes.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // Template reader: reading and checking a level-sized document, and making one instance of it
 // (what the play scene does per level and the drawing controller per stroke).
-#include "platform/templates.h"
+#include "platform/core/templates.h"
 
 #include <benchmark/benchmark.h>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/registry.h"
-#include "platform/scene.h"
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/registry.h"
+#include "platform/core/scene.h"
 
 namespace {
 

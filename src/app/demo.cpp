@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/camera.h"
-#include "platform/input.h"
-#include "platform/line_renderer.h"
-#include "platform/physics.h"
-#include "platform/shapes.h"
-#include "platform/ui.h"
-#include "platform/ui_animator.h"
-#include "platform/ui_controls.h"
+#include "platform/core/camera.h"
+#include "platform/core/input.h"
+#include "platform/physics/physics.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/shapes.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_animator.h"
+#include "platform/ui/ui_controls.h"
 
 namespace inkapp {
 

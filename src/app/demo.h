@@ -2,7 +2,7 @@
 // is inside, and strokes drawn with the mouse or a finger become bodies too.
 #pragma once
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 
 namespace inkapp {
 

@@ -11,14 +11,14 @@
 #include "app/options.h"
 #include "app/record_replay.h"
 #include "app/verify_levels.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/opener.h"
-#include "platform/prefs.h"
-#include "platform/render.h"
-#include "platform/render_sdl.h"
-#include "platform/window.h"
+#include "platform/audio/audio.h"
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
+#include "platform/io/opener.h"
+#include "platform/io/window.h"
+#include "platform/render/render.h"
+#include "platform/render/render_sdl.h"
+#include "platform/store/prefs.h"
 
 namespace inkapp {
 

@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "app/options.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
+#include "platform/base/log.h"
+#include "platform/store/prefs.h"
 #include "play/level_proof.h"
 #include "save/keys.h"
 

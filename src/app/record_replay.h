@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/pointer_script.h"
+#include "platform/core/engine.h"
+#include "platform/io/pointer_script.h"
 
 namespace inkfall {
 class LevelRun;

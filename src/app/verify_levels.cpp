@@ -5,9 +5,9 @@
 #include <chrono>
 
 #include "app/options.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/templates.h"
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/templates.h"
 #include "play/level_proof.h"
 #include "save/keys.h"
 

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/scene.h"
-#include "platform/templates.h"
-#include "platform/ui.h"
+#include "platform/audio/audio.h"
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/scene.h"
+#include "platform/core/templates.h"
+#include "platform/store/prefs.h"
+#include "platform/ui/ui.h"
 #include "play/ui_control.h"
 #include "save/keys.h"
 

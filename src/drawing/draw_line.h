@@ -10,12 +10,12 @@
 #pragma once
 
 #include "drawing/line.h"
-#include "platform/camera.h"
-#include "platform/handle.h"
-#include "platform/math.h"
-#include "platform/object.h"
-#include "platform/physics.h"
-#include "platform/registry.h"
+#include "platform/base/handle.h"
+#include "platform/base/math.h"
+#include "platform/core/camera.h"
+#include "platform/core/object.h"
+#include "platform/core/registry.h"
+#include "platform/physics/physics.h"
 
 namespace inkfall {
 

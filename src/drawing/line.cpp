@@ -1,8 +1,8 @@
 #include "drawing/line.h"
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/registry.h"
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/registry.h"
 
 namespace inkfall {
 

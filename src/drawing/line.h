@@ -9,11 +9,11 @@
 
 #include <vector>
 
-#include "platform/handle.h"
-#include "platform/line_renderer.h"
-#include "platform/math.h"
-#include "platform/object.h"
-#include "platform/physics.h"
+#include "platform/base/handle.h"
+#include "platform/base/math.h"
+#include "platform/core/object.h"
+#include "platform/physics/physics.h"
+#include "platform/render/line_renderer.h"
 
 namespace inkfall {
 

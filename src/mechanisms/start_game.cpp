@@ -1,7 +1,7 @@
 #include "mechanisms/start_game.h"
 
-#include "platform/engine.h"
-#include "platform/registry.h"
+#include "platform/core/engine.h"
+#include "platform/core/registry.h"
 
 namespace inkfall {
 

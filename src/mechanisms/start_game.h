@@ -6,8 +6,8 @@
 // object to 0.8 of the scale it had at start, and restores that scale.
 #pragma once
 
-#include "platform/handle.h"
-#include "platform/object.h"
+#include "platform/base/handle.h"
+#include "platform/core/object.h"
 
 namespace inkfall {
 

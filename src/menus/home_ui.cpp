@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/prefs.h"
-#include "platform/registry.h"
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
+#include "platform/core/registry.h"
+#include "platform/store/prefs.h"
 #include "save/keys.h"
 
 namespace inkfall {

@@ -9,9 +9,9 @@
 // carry one with no objects set for just that.
 #pragma once
 
-#include "platform/handle.h"
-#include "platform/object.h"
-#include "platform/ui_controls.h"
+#include "platform/base/handle.h"
+#include "platform/core/object.h"
+#include "platform/ui/ui_controls.h"
 
 namespace inkfall {
 

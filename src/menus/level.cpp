@@ -2,10 +2,10 @@
 
 #include <cctype>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/registry.h"
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/registry.h"
+#include "platform/store/prefs.h"
 #include "save/keys.h"
 
 namespace inkfall {

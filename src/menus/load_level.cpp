@@ -1,13 +1,13 @@
 #include "menus/load_level.h"
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/registry.h"
-#include "platform/scene.h"
-#include "platform/templates.h"
-#include "platform/ui.h"
-#include "platform/ui_controls.h"
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/registry.h"
+#include "platform/core/scene.h"
+#include "platform/core/templates.h"
+#include "platform/store/prefs.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_controls.h"
 #include "save/keys.h"
 
 namespace inkfall {

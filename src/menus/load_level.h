@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "platform/handle.h"
-#include "platform/object.h"
+#include "platform/base/handle.h"
+#include "platform/core/object.h"
 
 namespace inkfall {
 

@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/ui_controls.h"
+#include "platform/core/object.h"
+#include "platform/ui/ui_controls.h"
 
 namespace inkfall::pager {
 

@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "platform/handle.h"
-#include "platform/object.h"
+#include "platform/base/handle.h"
+#include "platform/core/object.h"
 
 namespace inkfall {
 

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "menus/pager.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/registry.h"
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/registry.h"
+#include "platform/store/prefs.h"
 #include "save/keys.h"
 
 namespace inkfall {

@@ -10,11 +10,11 @@
 
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/handle.h"
-#include "platform/object.h"
-#include "platform/ui_animator.h"
-#include "platform/ui_controls.h"
+#include "platform/audio/audio.h"
+#include "platform/base/handle.h"
+#include "platform/core/object.h"
+#include "platform/ui/ui_animator.h"
+#include "platform/ui/ui_controls.h"
 
 namespace inkfall {
 

@@ -5,10 +5,10 @@
 #pragma once
 
 #include "drawing/draw_line.h"
-#include "platform/audio.h"
-#include "platform/handle.h"
-#include "platform/object.h"
-#include "platform/ui_controls.h"
+#include "platform/audio/audio.h"
+#include "platform/base/handle.h"
+#include "platform/core/object.h"
+#include "platform/ui/ui_controls.h"
 #include "play/target.h"
 
 namespace inkfall {

@@ -1,16 +1,15 @@
 #include "play/level_proof.h"
 
-
 #include <system_error>
 
-#include "platform/object.h"
-#include "platform/prefs.h"
-#include "platform/scene.h"
-#include "platform/templates.h"
+#include "platform/core/object.h"
+#include "platform/core/scene.h"
+#include "platform/core/templates.h"
+#include "platform/io/scratch_dir.h"
+#include "platform/store/prefs.h"
 #include "play/basic_mode_gc.h"
 #include "play/target.h"
 #include "play/ui_control.h"
-#include "platform/scratch_dir.h"
 #include "save/keys.h"
 
 namespace inkfall {

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/pointer_script.h"
+#include "platform/core/engine.h"
+#include "platform/io/pointer_script.h"
 
 namespace inkfall {
 

@@ -3,7 +3,7 @@
 // times its countdown from the latest entry.
 #pragma once
 
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 namespace inkfall {
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/registry.h"
-#include "platform/scene.h"
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/registry.h"
+#include "platform/core/scene.h"
+#include "platform/store/prefs.h"
 #include "save/keys.h"
 #include "services/applovin_bridge.h"
 #include "services/nimbra_bridge.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/handle.h"
-#include "platform/object.h"
-#include "platform/ui.h"
-#include "platform/ui_controls.h"
+#include "platform/audio/audio.h"
+#include "platform/base/handle.h"
+#include "platform/core/object.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_controls.h"
 
 namespace inkfall {
 

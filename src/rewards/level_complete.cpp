@@ -3,11 +3,11 @@
 #include <string>
 
 #include "drawing/draw_line.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/registry.h"
-#include "platform/scene.h"
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/registry.h"
+#include "platform/core/scene.h"
+#include "platform/store/prefs.h"
 #include "play/ui_control.h"
 #include "save/keys.h"
 #include "services/applovin_bridge.h"

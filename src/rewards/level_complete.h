@@ -7,9 +7,9 @@
 
 #include <vector>
 
-#include "platform/handle.h"
-#include "platform/object.h"
-#include "platform/ui_controls.h"
+#include "platform/base/handle.h"
+#include "platform/core/object.h"
+#include "platform/ui/ui_controls.h"
 
 namespace inkfall {
 

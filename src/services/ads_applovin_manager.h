@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/object.h"
+#include "platform/core/object.h"
 #include "services/ad_sdk.h"
 #include "services/callbacks.h"
 

@@ -1,9 +1,9 @@
 #include "services/analytics_manager.h"
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/registry.h"
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/registry.h"
+#include "platform/store/prefs.h"
 #include "save/keys.h"
 #include "services/applovin_bridge.h"
 #include "services/nimbra_bridge.h"

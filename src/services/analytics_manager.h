@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/object.h"
+#include "platform/core/object.h"
 #include "services/analytics_sdk.h"
 
 namespace inkfall {

@@ -3,8 +3,8 @@
 // passes rewarded requests through unchanged. Callers first check NimbraBridge::instance.
 #pragma once
 
-#include "platform/handle.h"
-#include "platform/object.h"
+#include "platform/base/handle.h"
+#include "platform/core/object.h"
 #include "services/callbacks.h"
 
 namespace inkfall {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/log.h"
-#include "platform/scene.h"
-#include "platform/ui.h"
-#include "platform/ui_controls.h"
+#include "platform/base/log.h"
+#include "platform/core/scene.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_controls.h"
 
 namespace inkfall {
 

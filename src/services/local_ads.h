@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/handle.h"
-#include "platform/object.h"
-#include "platform/settings.h"
+#include "platform/base/handle.h"
+#include "platform/core/engine.h"
+#include "platform/core/object.h"
 #include "services/ad_sdk.h"
+#include "services/settings.h"
 
 namespace ink {
 class Button;

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
-#include "platform/log.h"
+#include "platform/base/log.h"
 
 namespace inkfall {
 

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/http.h"
+#include "platform/io/http.h"
 #include "services/analytics_sdk.h"
 
 namespace inkfall {

@@ -1,13 +1,13 @@
 #include "services/nimbra_bridge.h"
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/registry.h"
-#include "platform/scene.h"
-#include "platform/settings.h"
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/registry.h"
+#include "platform/core/scene.h"
+#include "platform/store/prefs.h"
 #include "save/keys.h"
 #include "services/analytics_manager.h"
+#include "services/settings.h"
 
 namespace inkfall {
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "platform/handle.h"
-#include "platform/math.h"
-#include "platform/object.h"
+#include "platform/base/handle.h"
+#include "platform/base/math.h"
+#include "platform/core/object.h"
 #include "services/promotion_manager.h"
 
 namespace inkfall {

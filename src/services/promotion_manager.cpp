@@ -2,15 +2,15 @@
 
 #include <cstdlib>
 
-#include "platform/engine.h"
-#include "platform/http.h"
-#include "platform/log.h"
-#include "platform/opener.h"
-#include "platform/registry.h"
-#include "platform/settings.h"
-#include "platform/ui_gui.h"
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/registry.h"
+#include "platform/io/http.h"
+#include "platform/io/opener.h"
+#include "platform/ui/ui_gui.h"
 #include "services/analytics_manager.h"
 #include "services/nimbra_bridge.h"
+#include "services/settings.h"
 
 namespace inkfall {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <utility>
 
-#include "platform/math.h"
-#include "platform/object.h"
-#include "platform/render.h"
+#include "platform/base/math.h"
+#include "platform/core/object.h"
+#include "platform/render/render.h"
 
 namespace inkfall {
 

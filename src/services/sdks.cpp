@@ -1,9 +1,9 @@
 #include "services/sdks.h"
 
-#include "platform/http.h"
-#include "platform/settings.h"
+#include "platform/io/http.h"
 #include "services/local_ads.h"
 #include "services/local_analytics.h"
+#include "services/settings.h"
 
 namespace inkfall {
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "services/ad_sdk.h"
 #include "services/analytics_sdk.h"
 

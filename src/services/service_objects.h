@@ -9,7 +9,7 @@
 // its own object, takes its managers with it.
 #pragma once
 
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 
 namespace inkfall {
 

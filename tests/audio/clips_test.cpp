@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 namespace ink {
 namespace {

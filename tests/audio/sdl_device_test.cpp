@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/audio.h"
-#include "platform/log.h"
+#include "platform/audio/audio.h"
+#include "platform/base/log.h"
 
 namespace ink {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "platform/audio.h"
-#include "platform/log.h"
-#include "platform/registry.h"
+#include "platform/audio/audio.h"
+#include "platform/base/log.h"
+#include "platform/core/registry.h"
 #include "support/harness.h"
 
 namespace ink {

@@ -1,14 +1,14 @@
 // The template reader: building objects from JSON, references, includes with overrides,
 // prefabs, operation bindings, and the one-line messages for broken files.
-#include "platform/templates.h"
+#include "platform/core/templates.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "platform/engine.h"
-#include "platform/scene.h"
+#include "platform/core/engine.h"
+#include "platform/core/scene.h"
 #include "test_components.h"
 
 namespace ink::testing {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/binding.h"
-#include "platform/object.h"
-#include "platform/registry.h"
+#include "platform/core/binding.h"
+#include "platform/core/object.h"
+#include "platform/core/registry.h"
 
 namespace ink::testing {
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/log.h"
-#include "platform/ui.h"
+#include "platform/base/log.h"
+#include "platform/ui/ui.h"
 #include "support/level_fixture.h"
 
 namespace inkfall {

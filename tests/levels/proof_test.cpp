@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "play/level_proof.h"
 
 namespace inkfall {

@@ -7,9 +7,9 @@
 #include <random>
 
 #include "app/options.h"
-#include "platform/engine.h"
-#include "platform/pointer_script.h"
-#include "platform/scene.h"
+#include "platform/core/engine.h"
+#include "platform/core/scene.h"
+#include "platform/io/pointer_script.h"
 #include "play/level_proof.h"
 
 namespace inkfall {

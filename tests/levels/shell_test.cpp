@@ -2,10 +2,10 @@
 // the level's reference path, and the win panel's next button leads to the next level.
 #include <gtest/gtest.h>
 
-#include "platform/line_renderer.h"
-#include "platform/prefs.h"
-#include "platform/scene.h"
-#include "platform/ui.h"
+#include "platform/core/scene.h"
+#include "platform/render/line_renderer.h"
+#include "platform/store/prefs.h"
+#include "platform/ui/ui.h"
 #include "play/basic_mode_gc.h"
 #include "play/level_proof.h"
 #include "play/ui_control.h"

@@ -4,8 +4,8 @@
 
 #include "menus/home_ui.h"
 #include "menus/menu_support.h"
-#include "platform/audio.h"
-#include "platform/prefs.h"
+#include "platform/audio/audio.h"
+#include "platform/store/prefs.h"
 
 namespace inkfall {
 namespace {

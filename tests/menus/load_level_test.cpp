@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/log.h"
-#include "platform/ui_controls.h"
+#include "platform/base/log.h"
+#include "platform/ui/ui_controls.h"
 #include "support/harness.h"
 #include "support/level_fixture.h"
 

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/object.h"
-#include "platform/scene.h"
-#include "platform/ui_controls.h"
+#include "platform/core/engine.h"
+#include "platform/core/object.h"
+#include "platform/core/scene.h"
+#include "platform/ui/ui_controls.h"
 #include "support/harness.h"
 
 namespace inkfall::testing {

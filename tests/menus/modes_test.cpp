@@ -5,8 +5,8 @@
 
 #include "menus/menu_support.h"
 #include "menus/select_mode.h"
-#include "platform/prefs.h"
-#include "platform/ui_animator.h"
+#include "platform/store/prefs.h"
+#include "platform/ui/ui_animator.h"
 
 namespace inkfall {
 namespace {

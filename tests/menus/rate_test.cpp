@@ -4,8 +4,8 @@
 
 #include "menus/menu_support.h"
 #include "menus/rate_game.h"
-#include "platform/input.h"
-#include "platform/prefs.h"
+#include "platform/core/input.h"
+#include "platform/store/prefs.h"
 #include "play/ui_control.h"
 #include "services/nimbra_bridge.h"
 

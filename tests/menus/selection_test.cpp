@@ -9,7 +9,7 @@
 #include "menus/menu_support.h"
 #include "menus/pager.h"
 #include "menus/swipe_menu.h"
-#include "platform/prefs.h"
+#include "platform/store/prefs.h"
 
 namespace inkfall {
 namespace {

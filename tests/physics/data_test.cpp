@@ -1,7 +1,7 @@
 // Level data Box2D would abort on never reaches it: checks give error texts, setters refuse with
 // a log line and leave the collider without shape, and template files report file and path.
 #include "physics_support.h"
-#include "platform/templates.h"
+#include "platform/core/templates.h"
 #include "support/harness.h"
 
 namespace ink::physics_test {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/scene.h"
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/scene.h"
+#include "platform/physics/physics.h"
 
 namespace ink::physics_test {
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "platform/camera.h"
-#include "platform/physics.h"
+#include "platform/core/camera.h"
+#include "platform/physics/physics.h"
 #include "support/harness.h"
 
 namespace ink {

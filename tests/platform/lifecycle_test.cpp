@@ -2,8 +2,8 @@
 // only for enabled components on active objects, destruction at the end of the frame.
 #include <gtest/gtest.h>
 
-#include "platform/engine.h"
-#include "platform/registry.h"
+#include "platform/core/engine.h"
+#include "platform/core/registry.h"
 #include "support/harness.h"
 
 namespace ink {

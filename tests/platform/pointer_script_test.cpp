@@ -1,8 +1,8 @@
 // Recorded pointer input: JSON form, playback timing, and record → replay round trip.
 #include <gtest/gtest.h>
 
-#include "platform/camera.h"
-#include "platform/pointer_script.h"
+#include "platform/core/camera.h"
+#include "platform/io/pointer_script.h"
 #include "support/harness.h"
 
 namespace ink {

@@ -2,7 +2,7 @@
 // this frame), and objects that survive loads.
 #include <gtest/gtest.h>
 
-#include "platform/engine.h"
+#include "platform/core/engine.h"
 #include "support/harness.h"
 
 namespace ink {

@@ -1,8 +1,8 @@
 // Timed steps on the game clock: in which frame a step due at time t runs, and when it is dropped.
 #include <gtest/gtest.h>
 
-#include "platform/engine.h"
-#include "platform/registry.h"
+#include "platform/core/engine.h"
+#include "platform/core/registry.h"
 #include "support/harness.h"
 
 namespace ink {

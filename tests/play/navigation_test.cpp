@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/settings.h"
-#include "platform/ui_controls.h"
+#include "platform/base/log.h"
+#include "platform/store/prefs.h"
+#include "platform/ui/ui_controls.h"
 #include "play/level_proof.h"
 #include "play/ui_control.h"
 #include "save/keys.h"
@@ -23,6 +22,7 @@
 #include "services/nimbra_bridge.h"
 #include "services/sdks.h"
 #include "services/service_objects.h"
+#include "services/settings.h"
 #include "support/harness.h"
 #include "support/level_fixture.h"
 

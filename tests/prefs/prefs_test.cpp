@@ -1,4 +1,4 @@
-#include "platform/prefs.h"
+#include "platform/store/prefs.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
+#include "platform/base/log.h"
 
 namespace ink {
 namespace {

@@ -1,17 +1,17 @@
 // The renderer as a player sees it: the camera's letterboxed mapping, strokes drawn in their
 // body's space, shapes and text at the right pixels of an offscreen frame.
-#include "platform/render.h"
+#include "platform/render/render.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "platform/camera.h"
-#include "platform/line_renderer.h"
-#include "platform/render_sdl.h"
-#include "platform/shapes.h"
-#include "platform/ui.h"
-#include "platform/ui_controls.h"
+#include "platform/core/camera.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/render_sdl.h"
+#include "platform/render/shapes.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_controls.h"
 #include "support/harness.h"
 
 namespace ink {

@@ -1,10 +1,10 @@
 // SDL events into the engine's input: window points to renderer pixels (HiDPI), finger
 // fractions to pixels with SDL's finger ids, keys by name, and no double from touch-as-mouse.
-#include "platform/window.h"
+#include "platform/io/window.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/input.h"
+#include "platform/core/input.h"
 
 namespace ink {
 namespace {

@@ -2,13 +2,13 @@
 // close callbacks, and requests while an ad is on screen.
 #include <gtest/gtest.h>
 
-#include "platform/prefs.h"
-#include "platform/settings.h"
+#include "platform/store/prefs.h"
 #include "services/ads_applovin_manager.h"
 #include "services/applovin_bridge.h"
 #include "services/fakes.h"
 #include "services/nimbra_bridge.h"
 #include "services/service_objects.h"
+#include "services/settings.h"
 #include "support/harness.h"
 
 namespace inkfall {

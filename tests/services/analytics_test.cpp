@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
-#include "platform/prefs.h"
+#include "platform/store/prefs.h"
 #include "services/analytics_manager.h"
 #include "services/applovin_bridge.h"
 #include "services/fakes.h"

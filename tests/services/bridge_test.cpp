@@ -2,8 +2,7 @@
 // the store page.
 #include <gtest/gtest.h>
 
-#include "platform/prefs.h"
-#include "platform/settings.h"
+#include "platform/store/prefs.h"
 #include "services/ads_applovin_manager.h"
 #include "services/analytics_manager.h"
 #include "services/applovin_bridge.h"
@@ -11,6 +10,7 @@
 #include "services/nimbra_bridge.h"
 #include "services/promotion_manager.h"
 #include "services/service_objects.h"
+#include "services/settings.h"
 #include "support/harness.h"
 
 namespace inkfall {

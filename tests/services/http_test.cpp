@@ -1,14 +1,14 @@
 // The engine's fetcher: results only on the main thread at delivery, schemes per call, time
 // limit, size cap, fresh transfers, cancel and shutdown.
-#include "platform/http.h"
+#include "platform/io/http.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <thread>
 
-#include "platform/settings.h"
 #include "services/loopback_server.h"
+#include "services/settings.h"
 #include "support/harness.h"
 
 namespace ink {

@@ -11,11 +11,10 @@
 #include <iterator>
 #include <thread>
 
-#include "platform/prefs.h"
-#include "platform/render.h"
-#include "platform/settings.h"
-#include "platform/ui.h"
-#include "platform/ui_controls.h"
+#include "platform/render/render.h"
+#include "platform/store/prefs.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_controls.h"
 #include "services/ads_applovin_manager.h"
 #include "services/applovin_bridge.h"
 #include "services/local_analytics.h"
@@ -23,6 +22,7 @@
 #include "services/nimbra_bridge.h"
 #include "services/sdks.h"
 #include "services/service_objects.h"
+#include "services/settings.h"
 #include "support/harness.h"
 
 namespace inkfall {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/log.h"
+#include "platform/base/log.h"
 
 namespace inkfall::testing {
 

@@ -7,10 +7,9 @@
 #include <iterator>
 #include <thread>
 
-#include "platform/camera.h"
-#include "platform/render_sdl.h"
-#include "platform/settings.h"
-#include "platform/ui_controls.h"
+#include "platform/core/camera.h"
+#include "platform/render/render_sdl.h"
+#include "platform/ui/ui_controls.h"
 #include "services/applovin_bridge.h"
 #include "services/fakes.h"
 #include "services/local_ads.h"
@@ -18,6 +17,7 @@
 #include "services/nimbra_bridge.h"
 #include "services/sdks.h"
 #include "services/service_objects.h"
+#include "services/settings.h"
 #include "support/harness.h"
 
 namespace inkfall {

@@ -1,6 +1,6 @@
 // Opening links: only allowed schemes, and the URI reaches the opener as one argument, never
 // through a shell.
-#include "platform/opener.h"
+#include "platform/io/opener.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <iterator>
 #include <thread>
 
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "support/harness.h"
 
 namespace ink {

@@ -6,13 +6,13 @@
 #include <iterator>
 #include <thread>
 
-#include "platform/render.h"
-#include "platform/settings.h"
+#include "platform/render/render.h"
 #include "services/fakes.h"
 #include "services/loopback_server.h"
 #include "services/nimbra_bridge.h"
 #include "services/promotion_manager.h"
 #include "services/service_objects.h"
+#include "services/settings.h"
 #include "support/harness.h"
 
 namespace inkfall {

@@ -5,8 +5,7 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/prefs.h"
-#include "platform/settings.h"
+#include "platform/store/prefs.h"
 #include "services/analytics_manager.h"
 #include "services/local_analytics.h"
 #include "services/log_lines.h"
@@ -14,6 +13,7 @@
 #include "services/nimbra_bridge.h"
 #include "services/sdks.h"
 #include "services/service_objects.h"
+#include "services/settings.h"
 #include "support/harness.h"
 
 namespace inkfall {

@@ -1,13 +1,13 @@
 // Build settings: the bundled file, environment overrides, values that do not fit, and the
 // remote-settings address.
-#include "platform/settings.h"
+#include "services/settings.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 
-#include "platform/log.h"
+#include "platform/base/log.h"
 #include "support/harness.h"
 
 namespace ink {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/scratch_dir.h"
-#include "platform/templates.h"
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/templates.h"
+#include "platform/io/scratch_dir.h"
+#include "platform/store/prefs.h"
 
 namespace ink::testing {
 

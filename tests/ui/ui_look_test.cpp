@@ -4,11 +4,11 @@
 
 #include <cstdlib>
 
-#include "platform/line_renderer.h"
-#include "platform/render_sdl.h"
-#include "platform/shapes.h"
-#include "platform/ui.h"
-#include "platform/ui_controls.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/render_sdl.h"
+#include "platform/render/shapes.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_controls.h"
 #include "support/harness.h"
 
 namespace ink {

@@ -1,16 +1,16 @@
 // UI controls driven the way a player drives them: pointer events at screen positions, then
 // frames. Buttons call their bound operations, scroll areas follow the finger, animators keep
 // playing, the joystick reports its direction.
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/binding.h"
-#include "platform/registry.h"
-#include "platform/render.h"
-#include "platform/ui_animator.h"
-#include "platform/ui_controls.h"
-#include "platform/ui_gui.h"
+#include "platform/core/binding.h"
+#include "platform/core/registry.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui_animator.h"
+#include "platform/ui/ui_controls.h"
+#include "platform/ui/ui_gui.h"
 #include "support/harness.h"
 
 namespace ink {

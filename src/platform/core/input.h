@@ -1,0 +1,115 @@
+// Pointer, touch and keyboard state for one frame. Backends (SDL) and tests feed events; the
+// engine latches them at the start of each frame, so every step of a frame sees the same state.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/base/math.h"
+
+namespace ink {
+
+enum class Key {
+  Unknown,
+  A,
+  B,
+  C,
+  D,
+  E,
+  F,
+  G,
+  H,
+  I,
+  J,
+  K,
+  L,
+  M,
+  N,
+  O,
+  P,
+  Q,
+  R,
+  S,
+  T,
+  U,
+  V,
+  W,
+  X,
+  Y,
+  Z,
+  Left,
+  Right,
+  Up,
+  Down,
+  Space,
+  Enter,
+  Escape,
+  Backspace,
+  F11
+};
+
+// "A".."Z", "Left", "Right", "Up", "Down", "Space", "Enter", "Escape", "Backspace", "F11".
+Key keyFromName(const std::string& name);
+
+class Input {
+ public:
+  // --- Events (screen positions in window pixels) ---
+  void mouseDown(Vec2 screen);
+  void mouseMove(Vec2 screen);
+  void mouseUp(Vec2 screen);
+  void fingerDown(int64_t finger, Vec2 screen);
+  void fingerMove(int64_t finger, Vec2 screen);
+  void fingerUp(int64_t finger, Vec2 screen);
+  void keyDown(Key key);
+  void keyUp(Key key);
+  // Forgets everything held (window lost focus, scene tests start clean).
+  void reset();
+
+  // Applies the events queued since the last frame. Called once at the start of a frame.
+  void beginFrame();
+
+  // --- This frame ---
+  // The primary pointer is the mouse's left button, or the first finger on the screen.
+  bool pointerPressed() const { return pressed_; }    // went down this frame
+  bool pointerHeld() const { return held_; }          // down at the end of the event queue
+  bool pointerReleased() const { return released_; }  // came up this frame
+  Vec2 pointerPosition() const { return position_; }
+  // Fingers on the screen this frame, counting those that lift during it; 0 for the mouse.
+  int touchCount() const { return touchCount_; }
+
+  bool key(Key k) const { return keysHeld_.count(k) > 0; }
+  bool keyPressed(Key k) const { return keysDown_.count(k) > 0; }
+  bool keyReleased(Key k) const { return keysUp_.count(k) > 0; }
+
+ private:
+  enum class Kind {
+    MouseDown,
+    MouseMove,
+    MouseUp,
+    FingerDown,
+    FingerMove,
+    FingerUp,
+    KeyDown,
+    KeyUp
+  };
+  struct Event {
+    Kind kind;
+    int64_t finger = 0;
+    Vec2 pos;
+    Key key = Key::Unknown;
+  };
+  std::vector<Event> queue_;
+
+  bool pressed_ = false, held_ = false, released_ = false;
+  Vec2 position_;
+  int touchCount_ = 0;
+  bool mouseDown_ = false;
+  std::map<int64_t, Vec2> fingers_;
+  int64_t primaryFinger_ = -1;
+  std::set<Key> keysHeld_, keysDown_, keysUp_;
+};
+
+}  // namespace ink

@@ -1,0 +1,155 @@
+#include "platform/io/window.h"
+
+#include "platform/base/log.h"
+
+namespace ink {
+
+Key keyFromSdl(SDL_Keycode code) {
+  if (code >= SDLK_a && code <= SDLK_z) return Key(int(Key::A) + int(code - SDLK_a));
+  switch (code) {
+    case SDLK_LEFT:
+      return Key::Left;
+    case SDLK_RIGHT:
+      return Key::Right;
+    case SDLK_UP:
+      return Key::Up;
+    case SDLK_DOWN:
+      return Key::Down;
+    case SDLK_SPACE:
+      return Key::Space;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return Key::Enter;
+    case SDLK_ESCAPE:
+      return Key::Escape;
+    case SDLK_BACKSPACE:
+      return Key::Backspace;
+    case SDLK_F11:
+      return Key::F11;
+    default:
+      return Key::Unknown;
+  }
+}
+
+void setTouchHints() {
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+}
+
+std::unique_ptr<Window> Window::open(const Options& o, std::string* error) {
+  setTouchHints();
+  std::unique_ptr<Window> w(new Window());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (error) *error = std::string("cannot start SDL video: ") + SDL_GetError();
+    return nullptr;
+  }
+  w->videoStarted_ = true;
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
+  if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                o.width, o.height, flags);
+  if (!w->window_) {
+    if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_SetWindowMinimumSize(w->window_, 320, 180);
+  return w;
+}
+
+Window::~Window() {
+  if (window_) SDL_DestroyWindow(window_);
+  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+bool Window::fullscreen() const {
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void Window::setFullscreen(bool on) {
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+    Log::warning(std::string("cannot switch full screen: ") + SDL_GetError());
+}
+
+Vec2 Window::pixelScale(Vec2 output) const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (w <= 0 || h <= 0) return {1, 1};
+  return {output.x / float(w), output.y / float(h)};
+}
+
+bool feedEvent(const SDL_Event& e, Input& in, Vec2 scale, Vec2 output) {
+  switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return false;
+      Vec2 p{float(e.button.x) * scale.x, float(e.button.y) * scale.y};
+      if (e.type == SDL_MOUSEBUTTONDOWN)
+        in.mouseDown(p);
+      else
+        in.mouseUp(p);
+      return true;
+    }
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID) return false;
+      in.mouseMove({float(e.motion.x) * scale.x, float(e.motion.y) * scale.y});
+      return true;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      // Finger positions come as fractions of the window.
+      Vec2 p{e.tfinger.x * output.x, e.tfinger.y * output.y};
+      int64_t id = int64_t(e.tfinger.fingerId);
+      if (e.type == SDL_FINGERDOWN)
+        in.fingerDown(id, p);
+      else if (e.type == SDL_FINGERMOTION)
+        in.fingerMove(id, p);
+      else
+        in.fingerUp(id, p);
+      return true;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      if (e.key.repeat) return true;
+      Key k = keyFromSdl(e.key.keysym.sym);
+      if (k == Key::Unknown) return false;
+      if (e.type == SDL_KEYDOWN)
+        in.keyDown(k);
+      else
+        in.keyUp(k);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool Window::pumpEvents(Engine& engine) {
+  bool open = true;
+  Vec2 output = engine.screenSize();
+  Vec2 scale = pixelScale(output);
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        open = false;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine.input().reset();
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          output = engine.screenSize();
+          scale = pixelScale(output);
+        }
+        break;
+      case SDL_KEYDOWN:
+        if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) toggleFullscreen();
+        feedEvent(e, engine.input(), scale, output);
+        break;
+      default:
+        feedEvent(e, engine.input(), scale, output);
+    }
+  }
+  return open;
+}
+
+}  // namespace ink

@@ -1,0 +1,55 @@
+// The desktop window: an SDL window (resizable, HiDPI-aware, F11 for full screen) and the event
+// pump that turns SDL's mouse, finger and key events into the engine's input.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/core/engine.h"
+#include "platform/core/input.h"
+
+namespace ink {
+
+// SDL's key code → the engine's key (Unknown for keys the game does not use).
+Key keyFromSdl(SDL_Keycode code);
+
+// Before SDL starts video: a touch must not also arrive as a mouse (and the other way round),
+// since the engine tracks fingers itself.
+void setTouchHints();
+
+class Window {
+ public:
+  struct Options {
+    std::string title = "Inkfall";
+    int width = 1280, height = 720;  // window points
+    bool fullscreen = false;
+  };
+  static std::unique_ptr<Window> open(const Options& options, std::string* error = nullptr);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  SDL_Window* sdl() const { return window_; }
+  bool fullscreen() const;
+  void setFullscreen(bool on);
+  void toggleFullscreen() { setFullscreen(!fullscreen()); }
+  // Renderer pixels per window point (2 on a HiDPI screen); `output` is the renderer's size.
+  Vec2 pixelScale(Vec2 output) const;
+
+  // Feeds the queued events into `engine`'s input, positions in renderer pixels. False once
+  // the window has been asked to close.
+  bool pumpEvents(Engine& engine);
+
+ private:
+  Window() = default;
+  SDL_Window* window_ = nullptr;
+  bool videoStarted_ = false;
+};
+
+// Translates one SDL event into engine input; `scale` maps window points to renderer pixels
+// and `output` is the renderer size (finger positions are fractions of it). True when handled.
+bool feedEvent(const SDL_Event& e, Input& input, Vec2 scale, Vec2 output);
+
+}  // namespace ink

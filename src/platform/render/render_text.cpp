@@ -1,0 +1,131 @@
+#include "platform/render/render_text.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <vector>
+
+#include "platform/base/log.h"
+#include "platform/render/render.h"
+
+namespace ink::fonts {
+
+namespace {
+
+constexpr const char* kRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+std::string fontPath(bool bold) {
+  const char* regularEnv = std::getenv("INKFALL_FONT");
+  if (bold) {
+    if (const char* b = std::getenv("INKFALL_FONT_BOLD"); b && *b) return b;
+    if (regularEnv && *regularEnv) {
+      // A bold file beside an overridden regular one ("X.ttf" → "X-Bold.ttf"), else the regular.
+      std::filesystem::path p(regularEnv);
+      std::filesystem::path boldPath =
+          p.parent_path() / (p.stem().string() + "-Bold" + p.extension().string());
+      std::error_code ec;
+      return std::filesystem::exists(boldPath, ec) ? boldPath.string() : p.string();
+    }
+    return kBold;
+  }
+  return regularEnv && *regularEnv ? regularEnv : kRegular;
+}
+
+struct Cache {
+  std::map<std::pair<int, bool>, TTF_Font*> fonts;
+  bool warned[2] = {false, false};
+  ~Cache() {
+    for (auto& [k, f] : fonts)
+      if (f) TTF_CloseFont(f);
+    fonts.clear();
+    if (TTF_WasInit()) TTF_Quit();
+  }
+};
+
+Cache& cache() {
+  static Cache c;
+  return c;
+}
+
+}  // namespace
+
+TTF_Font* get(int pixelSize, bool bold) {
+  pixelSize = std::clamp(pixelSize, 1, 512);
+  Cache& c = cache();
+  auto key = std::make_pair(pixelSize, bold);
+  auto it = c.fonts.find(key);
+  if (it != c.fonts.end()) return it->second;
+  if (!TTF_WasInit() && TTF_Init() != 0) {
+    if (!c.warned[0]) Log::error(std::string("text: cannot start SDL_ttf: ") + TTF_GetError());
+    c.warned[0] = c.warned[1] = true;
+    c.fonts[key] = nullptr;
+    return nullptr;
+  }
+  std::string path = fontPath(bold);
+  TTF_Font* f = TTF_OpenFont(path.c_str(), pixelSize);
+  if (!f && bold) f = TTF_OpenFont(fontPath(false).c_str(), pixelSize);
+  if (!f && !c.warned[bold]) {
+    c.warned[bold] = true;
+    Log::error("text: cannot open the font " + path + " (" + TTF_GetError() +
+               "); set INKFALL_FONT to a .ttf file. Text is not drawn.");
+  }
+  if (f) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+  c.fonts[key] = f;
+  return f;
+}
+
+std::vector<std::string> lines(TTF_Font* font, std::string_view text, int wrapWidth) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t nl = text.find('\n', start);
+    std::string para(
+        text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
+    if (wrapWidth <= 0 || !font) {
+      out.push_back(para);
+    } else {
+      // Greedy word wrap.
+      std::string line;
+      size_t i = 0;
+      while (i <= para.size()) {
+        size_t sp = para.find(' ', i);
+        std::string word = para.substr(i, sp == std::string::npos ? std::string::npos : sp - i);
+        std::string trial = line.empty() ? word : line + " " + word;
+        int w = 0, h = 0;
+        TTF_SizeUTF8(font, trial.c_str(), &w, &h);
+        if (w > wrapWidth && !line.empty()) {
+          out.push_back(line);
+          line = word;
+        } else {
+          line = trial;
+        }
+        if (sp == std::string::npos) break;
+        i = sp + 1;
+      }
+      out.push_back(line);
+    }
+    if (nl == std::string_view::npos) break;
+    start = nl + 1;
+  }
+  return out;
+}
+
+}  // namespace ink::fonts
+
+namespace ink {
+
+Vec2 measureText(std::string_view text, int pixelSize, bool bold, int wrapWidth) {
+  TTF_Font* f = fonts::get(pixelSize, bold);
+  if (!f || text.empty()) return {};
+  int maxW = 0;
+  auto ls = fonts::lines(f, text, wrapWidth);
+  for (auto& l : ls) {
+    int w = 0, h = 0;
+    if (!l.empty()) TTF_SizeUTF8(f, l.c_str(), &w, &h);
+    maxW = std::max(maxW, w);
+  }
+  return {float(maxW), float(TTF_FontLineSkip(f) * int(ls.size()))};
+}
+
+}  // namespace ink
