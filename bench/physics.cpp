@@ -351,36 +351,62 @@ size_t heapInUse() {
   return m.uordblks + m.hblkhd;
 }
 
-// Heap bytes per finished stroke (components, collider lists, Box2D bodies, fixtures, shapes and
-// broad-phase proxies), averaged over many strokes.
+// A settled pile of N strokes, as a level holds them after many strokes: heap bytes per stroke
+// (components, collider lists, Box2D bodies, fixtures, broad-phase proxies and the contacts the
+// pile makes), Box2D contacts per stroke (and how many of them touch), fixtures per stroke, and
+// the step of the pile at rest and with every body awake (as after a release).
 void BM_MemoryPerStroke(benchmark::State& st) {
   Log::setEcho(false);
   const int n = int(st.range(0));
-  double perStroke = 0, fixtures = 0;
   for (auto _ : st) {
     Engine e({});
-    e.scene().system<PhysicsWorld>();
-    std::mt19937 rng(99);
-    std::vector<std::vector<Vec2>> shapes;
-    for (int i = 0; i < n; ++i)
-      shapes.push_back(strokePoints(rng, {float(i % 20) * 5, float(i / 20) * 5}));
+    PhysicsWorld& w = e.scene().system<PhysicsWorld>();
+    w.raw();
     size_t before = heapInUse();
-    std::vector<GameObject*> made;
-    for (auto& pts : shapes) made.push_back(makeStroke(e.scene(), pts));
-    e.scene().system<PhysicsWorld>().raw();
+    buildHeap(e, n, 5);
+    b2World* world = w.raw();
+    // Settled: every stroke asleep, or 20 s of game time.
+    auto asleep = [&] {
+      for (b2Body* b = world->GetBodyList(); b; b = b->GetNext())
+        if (b->IsAwake()) return false;
+      return true;
+    };
+    int steps = 0;
+    while (steps < 1200 && !(steps % 30 == 0 && steps > 0 && asleep())) {
+      w.fixedStep(1.f / 60.f);
+      ++steps;
+    }
     size_t after = heapInUse();
-    perStroke = double(after - before) / n;
-    int count = 0;
-    for (GameObject* o : made)
-      for (b2Fixture* f = o->getComponent<Rigidbody2D>()->raw()->GetFixtureList(); f;
-           f = f->GetNext())
-        ++count;
-    fixtures = double(count) / n;
+    int contacts = world->GetContactCount(), touching = 0, fixtures = 0;
+    for (b2Contact* c = world->GetContactList(); c; c = c->GetNext())
+      if (c->IsTouching()) ++touching;
+    for (b2Body* b = world->GetBodyList(); b; b = b->GetNext())
+      if (b->GetType() == b2_dynamicBody)
+        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) ++fixtures;
+    auto timeSteps = [&](int count) {
+      auto t0 = Clock::now();
+      for (int i = 0; i < count; ++i) w.fixedStep(1.f / 60.f);
+      return 1000 * std::chrono::duration<double>(Clock::now() - t0).count() / count;
+    };
+    double restMs = timeSteps(30);
+    for (b2Body* b = world->GetBodyList(); b; b = b->GetNext()) b->SetAwake(true);
+    double awakeMs = timeSteps(1);
+    st.SetIterationTime(awakeMs / 1000);
+    st.counters["bytes_per_stroke"] = double(after - before) / n;
+    st.counters["contacts_per_stroke"] = double(contacts) / n;
+    st.counters["touching_per_stroke"] = double(touching) / n;
+    st.counters["fixtures_per_stroke"] = double(fixtures) / n;
+    st.counters["settle_steps"] = steps;
+    st.counters["rest_step_ms"] = restMs;
+    st.counters["awake_step_ms"] = awakeMs;
   }
-  st.counters["bytes_per_stroke"] = perStroke;
-  st.counters["fixtures_per_stroke"] = fixtures;
 }
-BENCHMARK(BM_MemoryPerStroke)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoryPerStroke)
+    ->Arg(76)
+    ->Arg(200)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
