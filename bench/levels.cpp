@@ -33,6 +33,29 @@ std::filesystem::path scratch() {
   return p;
 }
 
+// The first level a process opens (goal: 15 ms): the play scene and Level/001 read from their
+// files, every component made and started, the sounds the level names looked up. Registered
+// first, so it runs before anything else in this process has warmed a cache; the engine itself
+// is made before the clock starts.
+void BM_FirstLevelLoad(benchmark::State& state) {
+  ink::Log::setEcho(false);
+  auto dir = scratch();
+  for (auto _ : state) {
+    ink::Engine::Config cfg;
+    cfg.headless = true;
+    cfg.dataDir = dir;
+    ink::Engine engine(cfg);
+    auto t0 = std::chrono::steady_clock::now();
+    inkfall::LevelRun run(engine, 1);
+    engine.tick();  // its first frame: every component starts
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    if (!run.ok()) state.SkipWithError(run.error().c_str());
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_FirstLevelLoad)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // Opening level 1 in a running game: the template is cached after the first load, as it is
 // when the player restarts a level.
 void BM_OpenLevel001(benchmark::State& state) {
