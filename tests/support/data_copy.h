@@ -14,9 +14,11 @@ namespace ink::testing {
 
 class DataCopy {
  public:
-  DataCopy() : dir_("inkfall-data-copy") {
+  // `everyLevel`: with an empty level for every number that has no file (fillEveryLevel).
+  explicit DataCopy(bool everyLevel = false) : dir_("inkfall-data-copy") {
     std::filesystem::copy(ink::defaultResourceDir(), dir_.path(),
                           std::filesystem::copy_options::recursive);
+    if (everyLevel) fillEveryLevel();
   }
   const std::filesystem::path& path() const { return dir_.path(); }
 
@@ -37,6 +39,18 @@ class DataCopy {
                                std::filesystem::copy_options::overwrite_existing);
   }
   void removeLevel(int level) const { std::filesystem::remove(levelFile(level)); }
+  // Writes an empty level for every number 1-150 that has no file, so the copy looks like the
+  // finished game to tests of menus and navigation (the game offers only levels with a file).
+  void fillEveryLevel() const { writePlaceholderLevels(dir_.path()); }
+
+  static void writePlaceholderLevels(const std::filesystem::path& resources) {
+    std::filesystem::create_directories(resources / "Level");
+    for (int level = 1; level <= 150; ++level) {
+      auto file = resources / "Level" / (levelName(level) + ".json");
+      if (!std::filesystem::exists(file))
+        std::ofstream(file) << R"({"root": {"name": ")" << levelName(level) << R"( Empty"}})";
+    }
+  }
 
  private:
   ink::ScratchDir dir_;
