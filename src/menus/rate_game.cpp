@@ -28,8 +28,9 @@ void RateGame::start() {
 
 void RateGame::Rate() {
   // Without the bridge there is no store page to open: the panel stays and nothing is stored.
-  if (!NimbraBridge::instance) return;
-  NimbraBridge::instance->Rate();
+  NimbraBridge* bridge = NimbraBridge::instance(engine());
+  if (!bridge) return;
+  bridge->Rate();
   engine().prefs().setInt(keys::kRate, 1);
   closePanel();
 }
