@@ -18,7 +18,7 @@ constexpr int kWinsBeforeAsking = 5;
 // ------------------------------------------------------------------ RateGame
 
 void RateGame::start() {
-  if (ink::GameObject* main = scene().find("MainUI")) uiControl = main->getComponent<UIControl>();
+  uiControl = scene().findComponent<UIControl>("MainUI");
   ink::Prefs& prefs = engine().prefs();
   if (prefs.getInt(keys::kShowRate, 0) == kWinsBeforeAsking && prefs.getInt(keys::kRate, 0) == 0) {
     if (panelRate) panelRate->setActive(true);
