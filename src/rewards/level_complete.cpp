@@ -105,12 +105,12 @@ void LevelComplete::LoadClaimPen() {
 
 void LevelComplete::WatchVideoX2Coin() {
   if (x2Paid_) return;  // one doubling per win
-  if (!NimbraBridge::instance) {
+  if (!NimbraBridge::instance(engine())) {
     // Without the services (a level started on its own) the doubling is paid at once.
     x2Completed();
     return;
   }
-  ApplovinBridge* ads = ApplovinBridge::instance;
+  ApplovinBridge* ads = ApplovinBridge::instance(engine());
   if (!ads) {
     ink::Log::warning("LevelComplete: services bridge without an ad bridge; no x2 reward");
     return;
