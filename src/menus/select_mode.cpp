@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "menus/pager.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
@@ -16,13 +15,9 @@ namespace inkfall {
 // ------------------------------------------------------------------ SelectMode
 
 void SelectMode::start() {
-  int n = int(gameObject().childCount());
-  if (n < 2)
-    ink::Log::error("SelectMode on \"" + gameObject().name + "\": needs at least two cards, has " +
-                    std::to_string(n));
-  pos = pager::snapPositions(n, &distance);
-  maxMode = n;
-  levelCounts_.assign(size_t(std::max(n, 0)), 0);
+  maxMode = layOutPages("cards");
+  const int n = int(gameObject().childCount());
+  levelCounts_.assign(size_t(n), 0);
   for (int i = 0; i < n; ++i) {
     int count = levelFilesInMode(engine(), i + 1);
     levelCounts_[size_t(i)] = count;
@@ -36,24 +31,8 @@ void SelectMode::start() {
   }
 }
 
-void SelectMode::NextPage() {
-  if (modeNumber < maxMode - 1) {
-    modeNumber += 1;
-    useButton = true;
-  }
-}
-
-void SelectMode::BackPage() {
-  if (modeNumber > 0) {
-    modeNumber -= 1;
-    useButton = true;
-  }
-}
-
 void SelectMode::update() {
-  pager::Strip strip{scrollbar.get(), &gameObject(), &pos,      distance,
-                     &scrollbarPos,   &modeNumber,   &useButton};
-  if (!pager::followAndSnap(strip, engine().input().pointerHeld())) pager::arrowPaging(strip);
+  stepPages();
   ShowModeName();
 }
 
@@ -84,17 +63,13 @@ void SelectMode::ShowModeName() {
 }
 
 INK_COMPONENT(SelectMode, "SelectMode") {
-  t.field("scrollbar", &SelectMode::scrollbar);
-  t.field("scrollbarPos", &SelectMode::scrollbarPos);
+  describePager(t);
   t.field("modeNumber", &SelectMode::modeNumber);
-  t.field("useButton", &SelectMode::useButton);
   t.field("origin", &SelectMode::origin);
   t.field("woods", &SelectMode::woods);
   t.field("water", &SelectMode::water);
   t.field("gravity", &SelectMode::gravity);
   t.field("uiButton", &SelectMode::uiButton);
-  t.op("NextPage", &SelectMode::NextPage);
-  t.op("BackPage", &SelectMode::BackPage);
   t.op("ShowModeName", &SelectMode::ShowModeName);
 }
 
