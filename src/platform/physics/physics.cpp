@@ -5,6 +5,7 @@
 #include <cassert>
 #include <chrono>
 #include <fstream>
+#include <mutex>
 
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
@@ -269,9 +270,34 @@ INK_COMPONENT(PhysicsSettings2D, "PhysicsSettings2D") {
 
 namespace physics_detail {
 
+namespace {
+
+// Box2D keeps one table for the whole process, the contact kinds per pair of shape types, and
+// fills it lazily when the first contact of the process is made, without a lock. Worlds on
+// several threads (the level probe runs one per thread) would race to fill it; one contact
+// made here, before any world exists, fills it once for all. (Box2D's other process-wide
+// values are statistics counters of its distance and time-of-impact routines: written by
+// every world, read by none, so they change no result.)
+void fillContactTableOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    b2World w(b2Vec2(0, 0));
+    b2CircleShape circle;
+    circle.m_radius = 0.5f;
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    w.CreateBody(&def)->CreateFixture(&circle, 1);
+    w.CreateBody(&def)->CreateFixture(&circle, 1);
+    w.Step(1.f / 60.f, 1, 1);  // the two overlapping circles make the process's first contact
+  });
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- bookkeeping
 
 WorldImpl::WorldImpl(PhysicsWorld& o, Scene& s) : owner(o), scene(s), world(b2Vec2(0, -9.81f)) {
+  fillContactTableOnce();
   world.SetContactListener(this);
   world.SetDestructionListener(this);
   world.SetContactFilter(this);
