@@ -12,6 +12,7 @@ packages=(
   fonts-dejavu-core
   xvfb xauth xdotool imagemagick
   xdg-utils  # xdg-open: the desktop's opener for the store page and banner links
+  gnuplot-nox  # the difficulty curve of docs/levels.md (scripts/level_docs.py)
 )
 
 missing=()
