@@ -802,7 +802,7 @@ void drawFrame(Engine& engine, Canvas& canvas, Vec2 screen, const FrameStyle& st
   canvas.setClip(nullptr);
 
   runOverlayPasses(engine, &canvas, screen);
-  if (engine.sceneLoading()) drawLoadingBadge(canvas, screen, engine.time().clock);
+  if (engine.sceneLoading()) drawLoadingBadge(canvas, screen, engine.time().realClock);
   canvas.flush();
 }
 
