@@ -19,6 +19,7 @@
 #include "platform/render/render.h"
 #include "platform/render/render_sdl.h"
 #include "platform/store/prefs.h"
+#include "platform/ui/ui.h"
 #include "save/keys.h"
 
 namespace inkapp {
@@ -152,6 +153,8 @@ int run(const Options& o) {
   while (!engine.quitRequested()) {
     auto frameStart = Clock::now();
     if (window && !window->pumpEvents(engine)) break;
+    // Touch sizes are in window points; a HiDPI window has more pixels to each.
+    if (window) ink::UIEvents::of(engine).pixelsPerPoint = window->pixelScale(engine.screenSize()).x;
     double dt = engine.config().fixedFrameTime;
     if (!fixed && engine.time().frame > 0) {
       dt = std::chrono::duration<double>(frameStart - last).count();
