@@ -44,9 +44,10 @@ FocusScope* scopeOf(const GameObject& o) {
 }
 
 // The button's rectangle on screen, and whether enough of it is in the window to be used.
+// Transparency does not count: a panel fading in already holds its buttons.
 bool onScreen(const Button& b, Vec2 screen, Rect* bounds) {
   UILayout l = b.layout();
-  if (!l.valid || l.alpha <= 0.01f) return false;
+  if (!l.valid) return false;
   Rect r = l.screenBounds();
   if (r.w < 1 || r.h < 1) return false;
   Vec2 c{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
@@ -92,6 +93,7 @@ void FocusScope::update() { KeyboardFocus::of(engine()).process(); }
 void KeyShortcut::update() { KeyboardFocus::of(engine()).process(); }
 
 void KeyShortcut::trigger() {
+  if (Button* b = button.get()) b->click();
   for (auto& b : onPress)
     if (b.bound()) b.invoke();
   auto listeners = listeners_;
@@ -269,6 +271,7 @@ INK_COMPONENT(FocusScope, "FocusScope") { t.field("firstSelected", &FocusScope::
 
 INK_COMPONENT(KeyShortcut, "KeyShortcut") {
   t.custom("key", readKey);
+  t.field("button", &KeyShortcut::button);
   t.custom("onPress", [](KeyShortcut& k, const json& j, FieldContext& ctx) {
     readBindings(j, k.onPress, ctx);
   });

@@ -8,8 +8,9 @@
 //   FocusScope         — on a panel: while it is active only the buttons under it take the
 //                        focus and only the shortcuts under it run, so the panel holds the
 //                        keyboard as it holds the eye. The scope on the canvas drawn last wins.
-//   KeyShortcut        — runs its bindings when its key goes down, if it sits in the winning
-//                        scope (or in none, while no scope is active).
+//   KeyShortcut        — when its key goes down, presses `button` (if set) and runs its
+//                        bindings, if it sits in the winning scope (or in none, while no scope
+//                        is active).
 //
 // In a scene with neither a KeyboardNavigation nor an active FocusScope the arrow keys, Enter
 // and Space are left to the game (vehicles drive on the arrow keys). There is always a focused
@@ -48,9 +49,10 @@ class FocusScope : public Component {
 class KeyShortcut : public Component {
  public:
   Key key = Key::Unknown;
+  Handle<Button> button;  // pressed as if clicked (Escape on a panel: its "not now" button)
   std::vector<OperationBinding> onPress;
   void addListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
-  // Runs the bindings, then the code listeners.
+  // Presses the button, then runs the bindings, then the code listeners.
   void trigger();
   void update() override;
 
