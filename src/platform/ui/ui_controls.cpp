@@ -235,6 +235,23 @@ void Button::pointerCancel() { release(); }
 
 void Button::onDisable() { release(); }
 
+// ------------------------------------------------------------------ Spinner
+
+void Spinner::drawUI(Canvas& canvas, const UILayout& layout) {
+  Rect r = layout.localRect();
+  Vec2 c{r.w * 0.5f, r.h * 0.5f};
+  float radius = std::min(r.w, r.h) * 0.5f;
+  if (backColor.a > 0) canvas.fillCircle(c, radius, backColor);
+  int n = std::max(3, dots);
+  float turn = float(std::fmod(engine().time().realClock * turnsPerSecond, 1.0));
+  for (int i = 0; i < n; ++i) {
+    float a = 2 * kPi * (float(i) / float(n) + turn);
+    float fade = float(i + 1) / float(n);  // the last dot leads
+    Vec2 p = c + Vec2{std::cos(a), std::sin(a)} * (radius * 0.58f);
+    canvas.fillCircle(p, radius * 0.14f, Color{color.r, color.g, color.b, color.a * fade});
+  }
+}
+
 // ------------------------------------------------------------------ PressScale
 
 void PressScale::start() { rest_ = transform().localScale(); }
@@ -489,6 +506,14 @@ void readBindings(const json& j, std::vector<OperationBinding>& out, FieldContex
     out.resize(1);
     readField(j, out[0], ctx);
   }
+}
+
+INK_COMPONENT(Spinner, "Spinner") {
+  t.field("color", &Spinner::color);
+  t.field("backColor", &Spinner::backColor);
+  t.field("dots", &Spinner::dots);
+  t.field("turnsPerSecond", &Spinner::turnsPerSecond);
+  t.field("raycastTarget", &Spinner::raycastTarget);
 }
 
 INK_COMPONENT(Image, "Image") {

@@ -102,6 +102,19 @@ class Button : public UIElement, public PointerHandler {
       refusedListeners_;
 };
 
+// A small waiting mark: dots round a circle, one bright and the rest fading behind it, turning
+// in real time (it keeps turning while the game is paused).
+class Spinner : public UIElement {
+ public:
+  Spinner() { raycastTarget = false; }
+  Color color = Color::rgba8(107, 99, 128);
+  Color backColor = Color::rgba8(255, 253, 248, 230);  // the disc behind the dots
+  int dots = 8;
+  float turnsPerSecond = 1;
+
+  void drawUI(Canvas& canvas, const UILayout& layout) override;
+};
+
 // Shrinks its object a little while the Button on the same object is held.
 class PressScale : public Component {
  public:
