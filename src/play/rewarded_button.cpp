@@ -10,15 +10,16 @@ namespace inkfall {
 
 namespace {
 
-const AdsApplovinManager* adManager() {
-  if (!NimbraBridge::instance || !ApplovinBridge::instance) return nullptr;
-  return ApplovinBridge::instance->manager();
+const AdsApplovinManager* adManager(ink::Engine& engine) {
+  if (!NimbraBridge::instance(engine)) return nullptr;
+  ApplovinBridge* ads = ApplovinBridge::instance(engine);
+  return ads ? ads->manager() : nullptr;
 }
 
 }  // namespace
 
-RewardedAdButton::AdState RewardedAdButton::adState() {
-  const AdsApplovinManager* ads = adManager();
+RewardedAdButton::AdState RewardedAdButton::adState(ink::Engine& engine) {
+  const AdsApplovinManager* ads = adManager(engine);
   if (!ads) return AdState::NoServices;
   if (ads->isAvailableVideo()) return AdState::Ready;
   // A failed load is retried after a back-off; until one succeeds the count stays above 0.
@@ -37,9 +38,9 @@ void RewardedAdButton::start() {
 
 void RewardedAdButton::pressed() {
   // The listener runs after the button's own binding: an ad that started is on screen now.
-  const AdsApplovinManager* ads = adManager();
+  const AdsApplovinManager* ads = adManager(engine());
   if (!ads || ads->adShowing()) return;
-  AdState state = adState();
+  AdState state = adState(engine());
   if (state == AdState::Ready) return;
   if (noteText) noteText->setText(state == AdState::Failed ? kFailedText : kLoadingText);
   if (note) note->setActive(true);
@@ -47,7 +48,7 @@ void RewardedAdButton::pressed() {
 }
 
 void RewardedAdButton::update() {
-  AdState state = adState();
+  AdState state = adState(engine());
   bool waiting = state == AdState::Loading || state == AdState::Failed;
   if (loading) loading->setActive(waiting);
   if (noteLeft_ > 0) {

@@ -26,7 +26,7 @@ class RewardedAdButton : public ink::Component {
 
   enum class AdState { NoServices, Ready, Loading, Failed };
   // What the ad bridge has for rewarded ads now.
-  static AdState adState();
+  static AdState adState(ink::Engine& engine);
 
   void start() override;
   void update() override;
