@@ -186,7 +186,10 @@ void StarUnlockMode::restoreLook() {
 
 void StarUnlockMode::update() {
   float dt = engine().time().frameTime;
-  if (noteLeft_ > 0 && (noteLeft_ -= dt) <= 0 && need) need->setActive(false);
+  // The note may be shared by the cards: it goes only while it still says this card's line.
+  if (noteLeft_ > 0 && (noteLeft_ -= dt) <= 0 && need &&
+      (!needText || needText->text == needLine(threshold(mode) - gathered())))
+    need->setActive(false);
   if (shakeLeft_ > 0 && lockObj) {
     shakeLeft_ = std::max(0.f, shakeLeft_ - dt);
     float u = 1 - shakeLeft_ / kShakeSeconds;

@@ -139,8 +139,8 @@ TEST_F(Modes, ATapOnAClosedLockShakesItAndSaysHowManyStarsAreMissing) {
   h.run(1);
   StarUnlockMode* lock = component<StarUnlockMode>(card("Collect Wood"));
   EXPECT_TRUE(lock->shaking());
-  EXPECT_TRUE(shown(card("Collect Wood") + "/Need"));
-  EXPECT_EQ(label(card("Collect Wood") + "/Need/Label"), "12 more stars needed");
+  EXPECT_TRUE(shown("Canvas/Locked Note"));
+  EXPECT_EQ(label("Canvas/Locked Note/Label"), "12 more stars needed");
   EXPECT_TRUE(component<ink::AudioSource>("Audio/Effects/No")->isPlaying());
   h.run(5);
   EXPECT_NE(lockObject->transform().localPosition().x, rest.x) << "it shakes";
@@ -150,7 +150,7 @@ TEST_F(Modes, ATapOnAClosedLockShakesItAndSaysHowManyStarsAreMissing) {
   h.run(int(StarUnlockMode::kNoteSeconds * 60) + 2);
   EXPECT_FALSE(lock->shaking());
   EXPECT_EQ(lockObject->transform().localPosition().x, rest.x) << "back where it was";
-  EXPECT_FALSE(shown(card("Collect Wood") + "/Need"));
+  EXPECT_FALSE(shown("Canvas/Locked Note"));
   EXPECT_EQ(StarUnlockMode::needLine(1), "1 more star needed");
 }
 
