@@ -20,8 +20,6 @@
 #include "play/target.h"
 #include "play/ui_control.h"
 #include "save/keys.h"
-#include "services/applovin_bridge.h"
-#include "services/nimbra_bridge.h"
 
 namespace inkfall {
 
@@ -375,13 +373,6 @@ std::vector<LevelProbe> probeLevels(int first, int last, const ProbeOptions& opt
 
   int threads = options.threads > 0 ? options.threads : int(std::thread::hardware_concurrency());
   threads = std::clamp(threads, 1, std::max(1, int(jobs.size())));
-  // The services bridges are the process's one shared state that level components reach
-  // (events, ads). The probe's engines never make them; should a bridge exist in this process,
-  // every engine would call it, so the candidates then run on this thread alone.
-  if (threads > 1 && (NimbraBridge::instance || ApplovinBridge::instance)) {
-    ink::Log::warning("probe: a services bridge exists in this process; probing on one thread");
-    threads = 1;
-  }
   std::atomic<size_t> next{0};
   std::mutex progressMutex;
   auto work = [&] {
