@@ -13,7 +13,7 @@ packages=(
   fonts-dejavu-core   # the text font
   librsvg2-bin        # rsvg-convert: draws the PNG icons from data/icon.svg
   dpkg-dev file       # dpkg-shlibdeps and file: cpack -G DEB reads the library dependencies
-  desktop-file-utils appstream  # the desktop entry's and AppStream file's validators (tests)
+  desktop-file-utils appstream man-db  # validators of the menu and AppStream entries, man (tests)
   xvfb xauth xdotool imagemagick x11-utils python3  # the window tests (x11-utils: xprop)
   xdg-utils  # xdg-open: the desktop's opener for the store page and banner links
 )
