@@ -50,9 +50,11 @@ done
 # Every library the program itself links comes from a declared package.
 dpkg-deb -x "$deb" "$work/root"
 prog="$work/root/usr/bin/inkfall"
-for lib in $(readelf -d "$prog" | sed -nE 's/.*\(NEEDED\).*\[(.*)\]/\1/p'); do
-  path=$(ldconfig -p | awk -v l="$lib" '$1 == l && /x86-64|x86_64|64bit/ { print $NF; exit }')
-  [ -n "$path" ] || path=$(ldconfig -p | awk -v l="$lib" '$1 == l { print $NF; exit }')
+ldconfig -p > "$work/libraries.txt"
+readelf -d "$prog" > "$work/dynamic.txt"
+for lib in $(sed -nE 's/.*\(NEEDED\).*\[(.*)\]/\1/p' "$work/dynamic.txt"); do
+  path=$(awk -v l="$lib" '$1 == l && /x86-64|x86_64|64bit/ { print $NF; exit }' "$work/libraries.txt")
+  [ -n "$path" ] || path=$(awk -v l="$lib" '$1 == l { print $NF; exit }' "$work/libraries.txt")
   [ -n "$path" ] || fail "cannot find $lib on this machine"
   owner=$(dpkg -S "$(readlink -f "$path")" 2> /dev/null || dpkg -S "$path" 2> /dev/null || dpkg -S "/usr$path" 2> /dev/null) ||
     fail "no package owns $path"

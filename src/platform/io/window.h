@@ -36,7 +36,7 @@ class Window {
     bool fullscreen = false;
     // The window's class (X11) and app id (Wayland): the desktop matches it to the menu
     // entry of the same name, for the dock's icon and grouping.
-    std::string appId = "org.inkfall.Inkfall";
+    std::string appId;  // empty: SDL's default (the program's name)
   };
   static std::unique_ptr<Window> open(const Options& options, std::string* error = nullptr);
   ~Window();
