@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "menus/pager.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
@@ -13,33 +12,10 @@ namespace inkfall {
 
 // ------------------------------------------------------------------ SelectMode
 
-void SelectMode::start() {
-  int n = int(gameObject().childCount());
-  if (n < 2)
-    ink::Log::error("SelectMode on \"" + gameObject().name + "\": needs at least two cards, has " +
-                    std::to_string(n));
-  pos = pager::snapPositions(n, &distance);
-  maxMode = n;
-}
-
-void SelectMode::NextPage() {
-  if (modeNumber < maxMode - 1) {
-    modeNumber += 1;
-    useButton = true;
-  }
-}
-
-void SelectMode::BackPage() {
-  if (modeNumber > 0) {
-    modeNumber -= 1;
-    useButton = true;
-  }
-}
+void SelectMode::start() { maxMode = layOutPages("cards"); }
 
 void SelectMode::update() {
-  pager::Strip strip{scrollbar.get(), &gameObject(), &pos,      distance,
-                     &scrollbarPos,   &modeNumber,   &useButton};
-  if (!pager::followAndSnap(strip, engine().input().pointerHeld())) pager::arrowPaging(strip);
+  stepPages();
   ShowModeName();
 }
 
@@ -70,17 +46,13 @@ void SelectMode::ShowModeName() {
 }
 
 INK_COMPONENT(SelectMode, "SelectMode") {
-  t.field("scrollbar", &SelectMode::scrollbar);
-  t.field("scrollbarPos", &SelectMode::scrollbarPos);
+  describePager(t);
   t.field("modeNumber", &SelectMode::modeNumber);
-  t.field("useButton", &SelectMode::useButton);
   t.field("origin", &SelectMode::origin);
   t.field("woods", &SelectMode::woods);
   t.field("water", &SelectMode::water);
   t.field("gravity", &SelectMode::gravity);
   t.field("uiButton", &SelectMode::uiButton);
-  t.op("NextPage", &SelectMode::NextPage);
-  t.op("BackPage", &SelectMode::BackPage);
   t.op("ShowModeName", &SelectMode::ShowModeName);
 }
 

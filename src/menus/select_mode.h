@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "menus/pager.h"
 #include "platform/audio/audio.h"
 #include "platform/base/handle.h"
 #include "platform/core/object.h"
@@ -18,23 +19,16 @@
 
 namespace inkfall {
 
-class SelectMode : public ink::Component {
+class SelectMode : public Pager {
  public:
-  ink::Handle<ink::Scrollbar> scrollbar;
-  std::vector<float> pos;
-  float distance = 1;
-  float scrollbarPos = 0;
-  int modeNumber = 1;
-  int maxMode = 0;
-  bool useButton = false;
+  int modeNumber = 1;  // the centred card, 0-based: 0 basic ... 3 space
+  int maxMode = 0;     // number of cards, set at start
   ink::Handle<ink::GameObject> origin;
   ink::Handle<ink::GameObject> woods;
   ink::Handle<ink::GameObject> water;
   ink::Handle<ink::GameObject> gravity;
   ink::Handle<ink::AudioSource> uiButton;
 
-  void NextPage();
-  void BackPage();
   void ShowModeName();
 
   void start() override;
@@ -42,6 +36,10 @@ class SelectMode : public ink::Component {
 
   // The button of card `index` (on the card's own object), or null.
   ink::Button* cardButton(int index) const;
+
+ protected:
+  int& current() override { return modeNumber; }
+  int pageLimit() const override { return maxMode; }
 };
 
 class StarUnlockMode : public ink::Component {

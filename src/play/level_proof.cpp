@@ -115,14 +115,10 @@ void LevelRun::play(const ink::PointerScript& script) {
   player_ = std::make_unique<ink::PointerPlayer>(script, start_);
 }
 
-UIControl* LevelRun::hud() {
-  ink::GameObject* o = engine_.scene().find("MainUI");
-  return o ? o->getComponent<UIControl>() : nullptr;
-}
+UIControl* LevelRun::hud() { return engine_.scene().findComponent<UIControl>("MainUI"); }
 
 BasicModeGC* LevelRun::winController() {
-  ink::GameObject* o = engine_.scene().find("MainUI");
-  return o ? o->getComponent<BasicModeGC>() : nullptr;
+  return engine_.scene().findComponent<BasicModeGC>("MainUI");
 }
 
 void LevelRun::step(double frameTime) {
@@ -137,8 +133,7 @@ void LevelRun::feed(double nextFrameTime) {
 
 void LevelRun::observeFrame() {
   if (!everCounted_) {
-    ink::GameObject* t = engine_.scene().find("Target");
-    Target* target = t ? t->getComponent<Target>() : nullptr;
+    Target* target = engine_.scene().findComponent<Target>("Target");
     everCounted_ = target && target->beginCountTime;
   }
   if (wonAt_) return;

@@ -8,6 +8,7 @@
 #include "platform/core/scene.h"
 #include "platform/store/prefs.h"
 #include "save/keys.h"
+#include "save/progress.h"
 #include "services/applovin_bridge.h"
 #include "services/nimbra_bridge.h"
 
@@ -109,15 +110,7 @@ void UIControl::handPrompt() {
   }
 }
 
-void UIControl::SetPenLoad() {
-  ink::Prefs& prefs = engine().prefs();
-  for (int i = 0; i <= 5; ++i) {
-    if (prefs.getInt(keys::penOwned(i), 0) == 0) {
-      prefs.setInt(keys::kClaimPen, i);
-      return;
-    }
-  }
-}
+void UIControl::SetPenLoad() { Progress(engine().prefs()).recordNextPenToClaim(); }
 
 void UIControl::ShowLevelNumber() {
   if (level > levels::kLevelCount) return;
@@ -129,9 +122,8 @@ void UIControl::ShowLevelNumber() {
 void UIControl::CollectPlayerInformation() {
   const int mode = levels::modeOf(level);
   const int inMode = mode ? levels::levelInMode(level) : 0;
-  if (NimbraBridge::instance)
-    NimbraBridge::instance->LogEvent("Playing_mode_" + std::to_string(mode) + "_level_" +
-                                     std::to_string(inMode));
+  if (NimbraBridge* bridge = NimbraBridge::instance(engine()))
+    bridge->LogEvent("Playing_mode_" + std::to_string(mode) + "_level_" + std::to_string(inMode));
 }
 
 void UIControl::PauseDrawLine() { stopDrawLine = true; }
@@ -144,8 +136,8 @@ void UIControl::ResumeDrawLine() {
 void UIControl::requestInterstitial() {
   // Without the services (a level started on its own) no ad is asked for. Whether one shows is
   // the ad bridge's pacing; the scene change has been asked for already and goes ahead anyway.
-  if (!NimbraBridge::instance) return;
-  if (ApplovinBridge* ads = ApplovinBridge::instance)
+  if (!NimbraBridge::instance(engine())) return;
+  if (ApplovinBridge* ads = ApplovinBridge::instance(engine()))
     ads->ShowInterAdsApplovin(nullptr);
   else
     ink::Log::warning("UIControl: services bridge without an ad bridge; no interstitial");
@@ -201,18 +193,18 @@ void UIControl::ShowHint() {
     ink::Log::warning("UIControl: this level has no \"Hint\"; the hint button does nothing");
     return;
   }
-  if (NimbraBridge::instance) {
+  if (NimbraBridge::instance(engine())) {
     // Revealed only once the rewarded ad has been watched to its reward. The hand prompt is not
     // switched off for good on this path, so it comes back on its period.
     ink::Handle<UIControl> self(this);
     CallbackList onCompleted([self] {
       if (UIControl* ui = self.get()) ui->revealHint();
     });
-    if (ApplovinBridge* ads = ApplovinBridge::instance)
+    if (ApplovinBridge* ads = ApplovinBridge::instance(engine()))
       ads->ShowRewarAdsApplovin(std::move(onCompleted), nullptr);
     else
       ink::Log::warning("UIControl: services bridge without an ad bridge; no rewarded ad");
-    NimbraBridge::instance->LogEvent("show_hint");
+    NimbraBridge::instance(engine())->LogEvent("show_hint");
     return;
   }
   revealHint();
@@ -220,7 +212,7 @@ void UIControl::ShowHint() {
 }
 
 void UIControl::HideMiniCamera() {
-  if (NimbraBridge::instance) NimbraBridge::instance->LogEvent("hide_mini_camera");
+  if (NimbraBridge* bridge = NimbraBridge::instance(engine())) bridge->LogEvent("hide_mini_camera");
 }
 
 INK_COMPONENT(UIControl, "UIControl") {

@@ -123,7 +123,7 @@ TEST(LevelStartEvent, NamesTheModeAndTheLevelInMode) {
 
 TEST(LevelStartEvent, WithoutTheServicesNothingIsSentAndTheLevelStarts) {
   LevelFixture fx(atLevel(95));
-  ASSERT_EQ(NimbraBridge::instance, nullptr);
+  ASSERT_EQ(NimbraBridge::instance(fx.engine()), nullptr);
   fx.run(2);
   EXPECT_EQ(fx.ui->level, 95);
   EXPECT_EQ(fx.ui->countStar, 3);
