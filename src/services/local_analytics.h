@@ -58,11 +58,12 @@ class LocalRemoteConfig : public RemoteConfigSdk,
 
   const std::string& url() const { return url_; }
 
- private:
   using Values = std::unordered_map<std::string, std::string>;
-  // Parses a fetched body; false with `why` when it is not an object of plain values.
+  // Parses a fetched body; false with `why` (one line with the JSON path) when it is not an
+  // object of plain values.
   static bool parse(const std::string& body, Values& out, std::string& why);
 
+ private:
   std::shared_ptr<ink::HttpClient> http_;
   std::string url_;
   ink::HttpPolicy policy_;

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <variant>
 
+#include "platform/base/json_read.h"
 #include "platform/base/log.h"
 
 namespace ink {
@@ -117,23 +119,32 @@ bool setFromText(BuildSettings& s, const Entry& e, const std::string& text, std:
 BuildSettings BuildSettings::load(const std::filesystem::path& resourceDir) {
   BuildSettings s;
   std::filesystem::path file = resourceDir / "settings.json";
-  std::ifstream in(file);
+  std::ifstream in(file, std::ios::binary);
   if (in) {
-    json doc = json::parse(in, nullptr, false, /*ignore_comments=*/true);
-    if (doc.is_discarded() || !doc.is_object()) {
-      Log::error(file.string() + ": expected a JSON object of build settings; using defaults");
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    json doc;
+    std::string why;
+    JsonReadOptions options;
+    options.comments = true;
+    options.quoteInput = false;  // the file holds the SDK key
+    if (!readJson(text, doc, &why, options)) {
+      Log::error(file.string() + ": " + why + "; using defaults");
+    } else if (!doc.is_object()) {
+      Log::error(file.string() + ": /: expected a JSON object of build settings; using defaults");
     } else {
       for (auto& [key, value] : doc.items()) {
         const Entry* entry = nullptr;
         for (auto& e : kEntries)
           if (key == e.key) entry = &e;
         if (!entry) {
-          Log::warning(file.string() + ": /" + key + ": unknown build setting, ignored");
+          Log::warning(file.string() + ": /" + jsonPointerToken(key) +
+                       ": unknown build setting, ignored");
           continue;
         }
         std::string why;
         if (!setFromJson(s, *entry, value, why))
-          Log::warning(file.string() + ": /" + key + ": " + why + "; kept the default");
+          Log::warning(file.string() + ": /" + jsonPointerToken(key) + ": " + why +
+                       "; kept the default");
       }
     }
   }

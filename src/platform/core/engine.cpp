@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
+#include "platform/base/json_read.h"
 #include "platform/base/log.h"
 #include "platform/core/camera.h"
 #include "platform/core/templates.h"
@@ -44,10 +46,16 @@ namespace {
 
 std::vector<SceneInfo> readSceneTable(const fs::path& file) {
   std::vector<SceneInfo> table;
-  std::ifstream in(file);
+  std::ifstream in(file, std::ios::binary);
   if (!in) return table;
-  json doc = json::parse(in, nullptr, false);
-  if (doc.is_discarded() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  json doc;
+  std::string why;
+  if (!readJson(text, doc, &why)) {
+    Log::error(file.string() + ": " + why);
+    return table;
+  }
+  if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
     Log::error(file.string() + ": /scenes: expected a list of scenes");
     return table;
   }
@@ -55,13 +63,14 @@ std::vector<SceneInfo> readSceneTable(const fs::path& file) {
     const json& s = doc["scenes"][i];
     std::string where = file.string() + ": /scenes/" + std::to_string(i);
     if (!s.is_object() || !s.contains("name") || !s["name"].is_string() || !s.contains("index") ||
-        !s["index"].is_number_integer()) {
+        !s["index"].is_number_integer() || s["index"].get<int64_t>() < 0 ||
+        s["index"].get<int64_t>() > 100000) {
       Log::error(where + ": expected {\"name\": string, \"index\": integer, \"template\": path}");
       continue;
     }
     SceneInfo info;
     info.name = s["name"].get<std::string>();
-    info.buildIndex = s["index"].get<int>();
+    info.buildIndex = int(s["index"].get<int64_t>());
     if (s.contains("template") && s["template"].is_string())
       info.templatePath = s["template"].get<std::string>();
     table.push_back(std::move(info));
