@@ -14,11 +14,11 @@
 #include "platform/audio/audio.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
-#include "platform/io/opener.h"
 #include "platform/io/window.h"
 #include "platform/render/render.h"
 #include "platform/render/render_sdl.h"
 #include "platform/store/prefs.h"
+#include "services/settings.h"
 
 namespace inkapp {
 
@@ -98,7 +98,7 @@ int run(const Options& o) {
   cfg.headless = o.headless;
   cfg.dataDir = dataDir;
   ink::Engine engine(cfg);
-  engine.uriOpener = ink::desktopUriOpener();
+  ink::useDesktopOpener(engine);
   // The sound device: SDL_mixer with a window, the silent one headless or when none opens. The
   // music and sound switches mute its groups, so it must exist before the first scene starts.
   engine.setService(ink::AudioDevice::create(o.headless));

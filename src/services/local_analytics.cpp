@@ -96,9 +96,13 @@ DependencyStatus LocalAnalytics::check() {
 
 void LocalAnalytics::checkAndFixDependencies(std::function<void(DependencyStatus)> done) {
   std::lock_guard lock(mutex_);
+  ++checksRunning_;
   checks_.emplace_back([this, done = std::move(done)] {
     DependencyStatus status = check();
     if (done) done(status);
+    std::lock_guard lock(mutex_);
+    --checksRunning_;
+    checksDone_.notify_all();
   });
 }
 
@@ -112,6 +116,13 @@ void LocalAnalytics::logEvent(const std::string& name) {
   if (!out_.is_open()) return;
   out_ << line << '\n';
   out_.flush();
+}
+
+void LocalAnalytics::flush(double maxSeconds) {
+  std::unique_lock lock(mutex_);
+  checksDone_.wait_for(lock, std::chrono::duration<double>(maxSeconds),
+                       [this] { return checksRunning_ == 0; });
+  if (out_.is_open()) out_.flush();
 }
 
 std::vector<std::string> LocalAnalytics::events() const {

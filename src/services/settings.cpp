@@ -10,6 +10,7 @@
 
 #include "platform/base/json_read.h"
 #include "platform/base/log.h"
+#include "platform/io/opener.h"
 
 namespace ink {
 
@@ -41,6 +42,8 @@ const Entry kEntries[] = {
      120},
     {"pictureMaxBytes", "INKFALL_PICTURE_MAX_BYTES", &BuildSettings::pictureMaxBytes, 16, 64 << 20},
     {"pictureMaxSide", "INKFALL_PICTURE_MAX_SIDE", &BuildSettings::pictureMaxSide, 1, 16384},
+    {"pictureMaxPixels", "INKFALL_PICTURE_MAX_PIXELS", &BuildSettings::pictureMaxPixels, 1,
+     64 << 20},
     {"adInitDelaySeconds", "INKFALL_AD_INIT_DELAY", &BuildSettings::adInitDelaySeconds, 0, 600},
     {"adLoadDelaySeconds", "INKFALL_AD_LOAD_DELAY", &BuildSettings::adLoadDelaySeconds, 0, 600},
     {"adFillRate", "INKFALL_AD_FILL_RATE", &BuildSettings::adFillRate, 0, 1},
@@ -177,6 +180,12 @@ std::string fileUrl(const std::filesystem::path& path) {
 std::string BuildSettings::remoteSettingsUrl(const std::filesystem::path& resourceDir) const {
   if (!remoteConfigUrl.empty()) return remoteConfigUrl;
   return fileUrl(resourceDir / "remote_config.json");
+}
+
+void useDesktopOpener(Engine& engine) {
+  UriOpenerOptions options;
+  options.program = Settings::of(engine).uriOpener;
+  engine.uriOpener = desktopUriOpener(options);
 }
 
 const BuildSettings& Settings::of(Engine& engine) {
