@@ -12,6 +12,7 @@ packages=(
   fonts-dejavu-core
   xvfb xauth xdotool imagemagick
   xdg-utils  # xdg-open: the desktop's opener for the store page and banner links
+  clang libclang-rt-14-dev  # libFuzzer for the fuzz targets (scripts/fuzz.sh)
 )
 
 missing=()
