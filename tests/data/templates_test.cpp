@@ -597,6 +597,10 @@ TEST_F(TemplatesTest, MessagesForDocumentsInMemoryUseTheirLabel) {
       {R"({"root": {}, "extra": 1})",
        "test.json: /extra: unknown key \"extra\" (known: root, objects, meta)"},
       {R"([1, 2])", "test.json: /: expected an object"},
+      // A line break inside a quoted name is written out, so the message stays one line.
+      {R"({"objects": [{"components": [{"type": "Line\nRenderer"}]}]})",
+       "test.json: /objects/0/components/0/type: unknown component type \"Line\\nRenderer\""},
+      {R"({"objects": [{"na\tme": 1}]})", "test.json: /objects/0: unknown key \"na\\tme\""},
       {"{\"objects\": [\n  {\"name\": \"A\"},\n]}", "test.json: line 3, column 1: syntax error"},
   };
   for (auto& c : cases) {

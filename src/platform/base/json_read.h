@@ -31,8 +31,13 @@ bool readJson(std::string_view text, nlohmann::json& out, std::string* error,
 bool readJson(std::string_view text, nlohmann::ordered_json& out, std::string* error,
               const JsonReadOptions& options = {});
 
-// Escapes one JSON pointer token ("a/b" → "a~1b").
+// Escapes one JSON pointer token ("a/b" → "a~1b"); control characters are written as \n, \t or
+// \u001b, so a pointer always reads on one line.
 std::string jsonPointerToken(std::string_view key);
+
+// `text` with its control characters written as \n, \t or \u001b: a message that quotes a
+// file's strings (a name with a line break in it) stays one line.
+std::string oneLine(std::string_view text);
 
 // A value as it reads in a message, cut to about `limit` characters ("[1, 2, ...").
 std::string jsonBrief(const nlohmann::json& value, size_t limit = 40);

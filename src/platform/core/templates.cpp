@@ -687,7 +687,8 @@ bool Templates::exists(std::string_view resourcePath) const {
 Prefab Templates::load(std::string_view resourcePath, std::string* error) {
   Failure why;
   Prefab p = loadNested(resourcePath, false, &why);
-  if (!p && error) *error = why.nested ? why.message : labelFor(resourcePath) + ": " + why.message;
+  if (!p && error)
+    *error = oneLine(why.nested ? why.message : labelFor(resourcePath) + ": " + why.message);
   return p;
 }
 
@@ -787,7 +788,7 @@ Prefab Templates::parse(const nlohmann::ordered_json& document, const std::strin
   t->file_ = fileLabel;
   std::string err;
   if (!readDocument(*t, document, &err)) {
-    if (error) *error = err;
+    if (error) *error = oneLine(err);
     return nullptr;
   }
   t->ready_ = true;
@@ -800,7 +801,7 @@ Prefab Templates::parseText(std::string_view text, const std::string& fileLabel,
   t->file_ = fileLabel;
   std::string err;
   if (!readText(*t, text, &err)) {
-    if (error) *error = err;
+    if (error) *error = oneLine(err);
     return nullptr;
   }
   t->ready_ = true;
@@ -833,7 +834,7 @@ std::unique_ptr<GameObject> Templates::build(const Template& t, std::string* err
     b.resolveAll();
     return tree;
   } catch (const std::exception& e) {
-    if (error) *error = e.what();
+    if (error) *error = oneLine(e.what());
     return nullptr;
   }
 }
@@ -873,7 +874,7 @@ bool Templates::buildScene(const Template& t, Scene& scene, std::string* error) 
     }
     b.resolveAll();
   } catch (const std::exception& e) {
-    if (error) *error = e.what();
+    if (error) *error = oneLine(e.what());
     return false;
   }
   scene.adopt(std::move(trees));
