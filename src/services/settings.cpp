@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <variant>
 
@@ -120,34 +118,34 @@ bool setFromText(BuildSettings& s, const Entry& e, const std::string& text, std:
 }  // namespace
 
 BuildSettings BuildSettings::load(const std::filesystem::path& resourceDir) {
+  return load(FolderFiles(resourceDir));
+}
+
+BuildSettings BuildSettings::load(const DataFiles& files) {
   BuildSettings s;
-  std::filesystem::path file = resourceDir / "settings.json";
-  std::ifstream in(file, std::ios::binary);
-  if (in) {
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string file = files.label("settings.json");
+  if (std::optional<std::string> text = files.read("settings.json")) {
     json doc;
     std::string why;
     JsonReadOptions options;
     options.comments = true;
     options.quoteInput = false;  // the file holds the SDK key
-    if (!readJson(text, doc, &why, options)) {
-      Log::error(file.string() + ": " + why + "; using defaults");
+    if (!readJson(*text, doc, &why, options)) {
+      Log::error(file + ": " + why + "; using defaults");
     } else if (!doc.is_object()) {
-      Log::error(file.string() + ": /: expected a JSON object of build settings; using defaults");
+      Log::error(file + ": /: expected a JSON object of build settings; using defaults");
     } else {
       for (auto& [key, value] : doc.items()) {
         const Entry* entry = nullptr;
         for (auto& e : kEntries)
           if (key == e.key) entry = &e;
         if (!entry) {
-          Log::warning(file.string() + ": /" + jsonPointerToken(key) +
-                       ": unknown build setting, ignored");
+          Log::warning(file + ": /" + jsonPointerToken(key) + ": unknown build setting, ignored");
           continue;
         }
         std::string why;
         if (!setFromJson(s, *entry, value, why))
-          Log::warning(file.string() + ": /" + jsonPointerToken(key) + ": " + why +
-                       "; kept the default");
+          Log::warning(file + ": /" + jsonPointerToken(key) + ": " + why + "; kept the default");
       }
     }
   }
@@ -190,8 +188,7 @@ void useDesktopOpener(Engine& engine) {
 
 const BuildSettings& Settings::of(Engine& engine) {
   if (Settings* s = engine.service<Settings>()) return s->values();
-  return engine
-      .setService(std::make_unique<Settings>(BuildSettings::load(engine.config().resourceDir)))
+  return engine.setService(std::make_unique<Settings>(BuildSettings::load(engine.files())))
       .values();
 }
 

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 
 #include "platform/base/json_read.h"
@@ -88,21 +86,19 @@ std::string PhysicsSettings::parse(const json& doc, PhysicsSettings& out) {
 PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
   impl_ = std::make_unique<WorldImpl>(*this, scene);
   // Project-wide settings; a missing file keeps the defaults.
-  std::filesystem::path file = scene.engine().config().resourceDir / "physics.json";
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return;
-  std::ifstream in(file, std::ios::binary);
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const DataFiles& files = scene.engine().files();
+  std::optional<std::string> text = files.read("physics.json");
+  if (!text) return;
   json doc;
   std::string why;
-  if (!readJson(text, doc, &why)) {
-    Log::error(file.string() + ": " + why + "; physics keeps its defaults");
+  if (!readJson(*text, doc, &why)) {
+    Log::error(files.label("physics.json") + ": " + why + "; physics keeps its defaults");
     return;
   }
   PhysicsSettings s;
   std::string err = PhysicsSettings::parse(doc, s);
   if (!err.empty()) {
-    Log::error(file.string() + ": " + err);
+    Log::error(files.label("physics.json") + ": " + err);
     return;
   }
   apply(s);
