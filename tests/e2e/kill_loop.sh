@@ -6,13 +6,16 @@
 # be paid twice or torn (the coins are exactly what the star records are worth), and nothing
 # that an earlier look at the file saw, or that the game reported as done, may be lost.
 #   usage: kill_loop.sh <path-to-inkfall> <source-dir>
-# INKFALL_KILL_RUNS (default 50) sets the number of runs, INKFALL_KILL_SEED the random seed;
-# INKFALL_KILL_VERBOSE=1 prints every run.
+# INKFALL_KILL_RUNS sets the number of runs (default 50; 20 for a sanitizer build, whose every
+# start costs half a second), INKFALL_KILL_SEED the random seed; INKFALL_KILL_VERBOSE=1 prints
+# every run.
 set -euo pipefail
 
 exe=${1:?usage: kill_loop.sh <inkfall> <source-dir>}
 src=${2:?usage: kill_loop.sh <inkfall> <source-dir>}
-runs=${INKFALL_KILL_RUNS:-50}
+default_runs=50
+ldd "$exe" 2> /dev/null | grep -q 'libasan' && default_runs=20
+runs=${INKFALL_KILL_RUNS:-$default_runs}
 seed=${INKFALL_KILL_SEED:-$RANDOM}
 
 # Killed copies never reach their clean-up; the window libraries' own leaks are not ours.
