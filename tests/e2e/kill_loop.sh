@@ -97,25 +97,19 @@ def read_store(data):
 
 
 # How long each level's replay runs, to aim the kills at the whole run and, more often, at its
-# second half, where the win is paid. A run that ends before its kill shortens its level's aim.
+# second half, where the win is paid. A level's first run goes to the end and is timed; a run
+# that ends before its kill shortens its level's aim.
 durations = {}
-calibration = os.path.join(work, "calibration")
-for level in levels:
-    started = time.monotonic()
-    out = subprocess.run(level_args(level, calibration), env=headless, capture_output=True,
-                         text=True)
-    durations[level] = time.monotonic() - started
-    if out.returncode != 0 or "won" not in out.stdout:
-        fail("level %d does not win headless with its solution:\n%s%s" %
-             (level, out.stdout, out.stderr))
-    shutil.rmtree(calibration)
+# A short loop plays a few levels, so that most of its runs are kills rather than timings.
+levels = sorted(rng.sample(levels, min(len(levels), max(4, runs // 8))))
 
 tally = dict(level=0, settings=0, killed=0, finished=0, killed_after_pay=0, folders=0)
 data = None
 seen = {}
 for run in range(1, runs + 1):
-    # A new player every dozen runs, so most wins beat a record and pay.
-    if data is None or run % 12 == 1:
+    # A new player every dozen runs, so most wins beat a record and pay; and once five wins are
+    # counted, since from then on every level opens under the rating prompt, which stops drawing.
+    if data is None or run % 12 == 1 or seen.get("ShowRate", 0) >= 5:
         tally["folders"] += 1
         data = os.path.join(work, "player%d" % tally["folders"])
         seen = {}
@@ -127,12 +121,19 @@ for run in range(1, runs + 1):
     if kind == "level":
         unpaid = [l for l in levels if seen.get("M1StarLevel%d" % l, 0) < 3]
         level = rng.choice(unpaid or levels)
-        t = durations[level]
-        delay = rng.uniform(0.5 * t, t) if rng.random() < 0.6 else rng.uniform(0, t)
-        what = "level %d, kill at %.0f ms of %.0f" % (level, delay * 1000, t * 1000)
+        t = durations.get(level)
+        started = time.monotonic()
         game = subprocess.Popen(level_args(level, data), env=headless,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(delay)
+        if t is None:
+            what = "level %d, timed to the end" % level
+            if game.wait() != 0:
+                fail("level %d does not play headless with its solution" % level, data)
+            durations[level] = time.monotonic() - started
+        else:
+            delay = rng.uniform(0.5 * t, t) if rng.random() < 0.6 else rng.uniform(0, t)
+            what = "level %d, kill at %.0f ms of %.0f" % (level, delay * 1000, t * 1000)
+            time.sleep(delay)
     else:
         what = "music and sound switches"
         game = subprocess.Popen([exe, "--scene", "Home", "--data-dir", data], env=window,
@@ -160,7 +161,7 @@ for run in range(1, runs + 1):
         tally["killed"] += 1
     else:
         tally["finished"] += 1
-        if kind == "level":
+        if kind == "level" and "kill at" in what:
             durations[level] *= 0.9  # it ran quicker than thought: aim a little earlier
         if status != 0:
             fail("run %d (%s): the game exited with %d" % (run, what, status), data)
@@ -195,6 +196,8 @@ for run in range(1, runs + 1):
         log = open(log_file, errors="replace").read()[log_from:] if os.path.exists(log_file) else ""
         won = re.search(r"replay: level (\d+) won in [\d.]+ s with (\d) star", log)
         paid = won and "ClaimPen" in log[won.end():]
+        if not killed and not won:
+            fail("run %d (%s): the replay ran to its end without winning" % (run, what), data)
         if won and (paid or not killed):
             if killed:
                 tally["killed_after_pay"] += 1
