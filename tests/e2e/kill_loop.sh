@@ -73,7 +73,7 @@ def fail(message, data=None):
 
 def level_args(level, data):
     return [exe, "--headless", "--level", str(level), "--replay",
-            os.path.join(src, "data/Level/%03d.json" % level), "--data-dir", data]
+            os.path.join(src, "data/Level/%03d.json" % level), "--save-dir", data]
 
 
 def read_store(data):
@@ -136,7 +136,7 @@ for run in range(1, runs + 1):
             time.sleep(delay)
     else:
         what = "music and sound switches"
-        game = subprocess.Popen([exe, "--scene", "Home", "--data-dir", data], env=window,
+        game = subprocess.Popen([exe, "--scene", "Home", "--save-dir", data], env=window,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         found = subprocess.run(["timeout", "20", "xdotool", "search", "--sync", "--onlyvisible",
                                 "--name", "^Inkfall"],
@@ -214,7 +214,7 @@ for run in range(1, runs + 1):
     # The game starts again on what a kill left (a clean exit leaves nothing to recover).
     if not killed:
         continue
-    again = subprocess.run([exe, "--headless", "--level", "1", "--frames", "3", "--data-dir", data],
+    again = subprocess.run([exe, "--headless", "--level", "1", "--frames", "3", "--save-dir", data],
                            env=headless, capture_output=True, text=True)
     if again.returncode != 0 or "moved it to" in again.stderr:
         fail("run %d (%s): the game did not start again (exit %d):\n%s" %

@@ -37,7 +37,7 @@ PY
 
 # 1. The first copy wins level 1 (200 coins) and keeps running.
 "$exe" --headless --level 1 --replay "$src/data/Level/001.json" --frames 100000000 \
-  --data-dir "$work/shared" > "$work/first.out" 2>&1 &
+  --save-dir "$work/shared" > "$work/first.out" 2>&1 &
 first_pid=$!
 for _ in $(seq 1 300); do
   [ -f "$work/shared/prefs.db" ] && [ "$(keys "$work/shared" Coin 2> /dev/null)" = "Coin=200" ] && break
@@ -49,7 +49,7 @@ echo "ok   the first copy won level 1 and is still running"
 
 # 2. A second copy on the same folder is refused, says why, and leaves the saves alone.
 status=0
-"$exe" --headless --level 2 --replay "$src/data/Level/002.json" --data-dir "$work/shared" \
+"$exe" --headless --level 2 --replay "$src/data/Level/002.json" --save-dir "$work/shared" \
   > "$work/second.out" 2>&1 || status=$?
 [ "$status" = 1 ] || fail "the second copy exited with $status, expected 1"
 grep -q "Another copy of Inkfall (process $first_pid) is already running with the saves in $work/shared" \
@@ -59,7 +59,7 @@ grep -q "won" "$work/second.out" && fail "the second copy played"
 echo "ok   a second copy on the same folder is refused: $(grep -o "Another copy.*" "$work/second.out" | head -c 80)..."
 
 # 3. A copy with a folder of its own plays as usual beside the first.
-"$exe" --headless --level 2 --replay "$src/data/Level/002.json" --data-dir "$work/own" \
+"$exe" --headless --level 2 --replay "$src/data/Level/002.json" --save-dir "$work/own" \
   > "$work/own.out" 2>&1 || fail "the copy on its own folder exited with $?"
 grep -q "replay: level 2 won" "$work/own.out" || fail "the copy on its own folder did not win"
 kill -0 "$first_pid" 2> /dev/null || fail "the first copy stopped"
@@ -69,7 +69,7 @@ echo "ok   a copy on its own folder plays beside the first"
 kill -9 "$first_pid"
 wait "$first_pid" 2> /dev/null || true
 first_pid=""
-"$exe" --headless --level 2 --replay "$src/data/Level/002.json" --data-dir "$work/shared" \
+"$exe" --headless --level 2 --replay "$src/data/Level/002.json" --save-dir "$work/shared" \
   > "$work/after.out" 2>&1 || fail "the copy after the first was killed exited with $?"
 grep -q "replay: level 2 won" "$work/after.out" || fail "the copy after the first did not win"
 got=$(keys "$work/shared" M1StarLevel1 M1StarLevel2 Coin)
