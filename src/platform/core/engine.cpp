@@ -237,6 +237,8 @@ void Engine::tick(double frameTime) {
   // 6. destruction, then scene switch
   for (Scene* s : scenes) s->flushDestroyed();
   switchScene();
+  // Changes a busy save file could not take are tried again: at most one short wait a frame.
+  prefs_->retryPending();
 
   // 7. render
   if (renderer_) renderer_->renderFrame(*this);
