@@ -18,6 +18,7 @@ packages=(
   xvfb xauth xdotool imagemagick x11-utils python3  # the window tests (x11-utils: xprop)
   xdg-utils  # xdg-open: the desktop's opener for the store page and banner links
   gnuplot-nox  # the difficulty curve of docs/levels.md (scripts/level_docs.py)
+  clang libclang-rt-14-dev  # libFuzzer for the fuzz targets (scripts/fuzz.sh)
 )
 
 missing=()
