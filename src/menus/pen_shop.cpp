@@ -1,0 +1,151 @@
+#include "menus/pen_shop.h"
+
+#include <charconv>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
+#include "platform/core/registry.h"
+#include "platform/store/prefs.h"
+#include "save/progress.h"
+
+namespace inkfall {
+
+namespace {
+
+void show(const ink::Handle<ink::GameObject>& object, bool visible) {
+  if (object) object->setActive(visible);
+}
+
+// The whole label as a decimal integer; nullopt for anything else ("3000 coins", "").
+std::optional<int> wholeNumber(const std::string& text) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  auto [at, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || at != end) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ PenShop
+
+void PenShop::start() {
+  layOutPages("pages");
+  if (coin) coin->setText("3000");
+}
+
+void PenShop::update() {
+  ChangePage();
+  ShowPenStatus();
+  ShowCoinUnlock();
+  ShowUnlockNote();
+}
+
+void PenShop::ChangePage() {
+  stepPages();
+  // The shop's pages also grow and shrink while the finger drags them: the page under the
+  // drag value is the one that will be chosen.
+  if (!engine().input().pointerHeld()) return;
+  const int chosen = pager::windowAt(pos, distance, scrollbarPos);
+  if (chosen < 0) return;
+  for (size_t i = 0; i < gameObject().childCount(); ++i)
+    pager::easeScale(gameObject().child(i),
+                     int(i) == chosen ? pager::kCentredScale : pager::kSideScale, pager::kSnapEase);
+}
+
+void PenShop::ShowPenStatus() {
+  const Progress progress(engine().prefs());
+  const bool owned = progress.ownsPen(penNumber);
+  const bool inUse = progress.selectedPen() == penNumber;
+  show(unlockPen, !owned);
+  show(selectPen, owned && !inUse);
+  show(selectedPen, owned && inUse);
+}
+
+void PenShop::ShowCoinUnlock() {
+  if (coin) coin->setText(std::to_string(penPrice(penNumber)));
+}
+
+void PenShop::ShowUnlockNote() {
+  if (!unlockPen || !unlockPen->activeSelf()) return;
+  const std::optional<int> price = coin ? wholeNumber(coin->text) : std::nullopt;
+  const int missing = price ? *price - Progress(engine().prefs()).coins() : 0;
+  if (auto* button = unlockPen->getComponent<ink::Button>()) button->interactable = missing <= 0;
+  if (!note) return;
+  if (engine().time().clock < failureUntil_) return;  // the failure stays in view a while
+  note->setText(missing > 0 ? std::to_string(missing) + " more coins needed" : "");
+}
+
+void PenShop::SelectPen() {
+  Progress(engine().prefs()).selectPen(penNumber);
+  show(unlockPen, false);
+  show(selectPen, false);
+  show(selectedPen, true);
+}
+
+void PenShop::UnlockPen() {
+  const std::optional<int> price = coin ? wholeNumber(coin->text) : std::nullopt;
+  if (!price) {
+    ink::Log::error("PenShop: the price label reads \"" + (coin ? coin->text : std::string()) +
+                    "\", not a number of coins; nothing bought");
+    return;
+  }
+  switch (Progress(engine().prefs()).buyPen(penNumber, *price)) {
+    case PenPurchase::Bought:
+      show(unlockPen, false);
+      show(selectPen, true);
+      show(selectedPen, false);
+      if (boughtSound) boughtSound->Play();
+      break;
+    case PenPurchase::NotSaved:
+      ink::Log::warning("PenShop: pen " + std::to_string(penNumber) +
+                        " not bought: the save file could not be written");
+      failureUntil_ = engine().time().clock + kFailureNoteSeconds;
+      if (note) note->setText("Could not save. No coins spent, try again");
+      break;
+    case PenPurchase::TooFewCoins:
+    case PenPurchase::Owned:
+      break;
+  }
+}
+
+INK_COMPONENT(PenShop, "PenShop") {
+  describePager(t);
+  t.field("penNumber", &PenShop::penNumber);
+  t.field("unlockPen", &PenShop::unlockPen);
+  t.field("selectedPen", &PenShop::selectedPen);
+  t.field("selectPen", &PenShop::selectPen);
+  t.field("coin", &PenShop::coin);
+  t.field("note", &PenShop::note);
+  t.field("boughtSound", &PenShop::boughtSound);
+  t.op("ChangePage", &PenShop::ChangePage);
+  t.op("ShowPenStatus", &PenShop::ShowPenStatus);
+  t.op("ShowCoinUnlock", &PenShop::ShowCoinUnlock);
+  t.op("ShowUnlockNote", &PenShop::ShowUnlockNote);
+  t.op("SelectPen", &PenShop::SelectPen);
+  t.op("UnlockPen", &PenShop::UnlockPen);
+}
+
+// ------------------------------------------------------------------ PenBadge
+
+void PenBadge::update() {
+  const Progress progress(engine().prefs());
+  const bool owned = progress.ownsPen(pen);
+  show(coin, !owned);
+  if (!label) return;
+  if (!owned)
+    label->setText(std::to_string(penPrice(pen)));
+  else
+    label->setText(progress.selectedPen() == pen ? "Selected" : "Owned");
+}
+
+INK_COMPONENT(PenBadge, "PenBadge") {
+  t.field("pen", &PenBadge::pen);
+  t.field("label", &PenBadge::label);
+  t.field("coin", &PenBadge::coin);
+}
+
+}  // namespace inkfall
