@@ -1,6 +1,7 @@
 #include "rewards/load_pen_claim.h"
 
 #include <cctype>
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -60,13 +61,15 @@ void LoadPenClaim::LoadPen() {
   const float value = slider->value();
   const float goal = float(target);
   if (value != goal) {
-    // At most one step, never past the target. The last step lands on it exactly even when
-    // the float steps have drifted a little, so 100 frames take 0 to 20 and 90 reaches 100.
-    const float gap = goal - value;
-    if (std::fabs(gap) <= kStepPerFrame * 1.001f)
-      slider->setValue(goal);
-    else
-      slider->setValue(value + (gap > 0 ? kStepPerFrame : -kStepPerFrame));
+    // At most one step a frame, never past the target. The steps are counted from where the
+    // filling began rather than added up, so float sums do not drift: 100 frames take 0 to
+    // exactly 20, and 50 take 90 to exactly 100.
+    if (fillSteps_ == 0) fillFrom_ = value;
+    ++fillSteps_;
+    const double travel = double(kStepPerFrame) * fillSteps_;
+    const double next = goal > fillFrom_ ? std::min(double(fillFrom_) + travel, double(goal))
+                                         : std::max(double(fillFrom_) - travel, double(goal));
+    slider->setValue(float(next));
   }
   if (slider->value() > float(tempLoad)) {
     tempLoad += 1;

@@ -76,6 +76,9 @@ class LoadPenClaim : public ink::Component {
 
  private:
   void fullCheck();
+
+  float fillFrom_ = 0;  // the bar's value when filling began
+  int fillSteps_ = 0;   // frames the bar has moved since
 };
 
 }  // namespace inkfall
