@@ -76,7 +76,10 @@ void PenShop::ShowUnlockNote() {
   if (auto* button = unlockPen->getComponent<ink::Button>()) button->interactable = missing <= 0;
   if (!note) return;
   if (engine().time().clock < failureUntil_) return;  // the failure stays in view a while
-  note->setText(missing > 0 ? std::to_string(missing) + " more coins needed" : "");
+  if (missing <= 0)
+    note->setText("");
+  else
+    note->setText(std::to_string(missing) + (missing == 1 ? " more coin needed" : " more coins needed"));
 }
 
 void PenShop::SelectPen() {
@@ -134,18 +137,19 @@ INK_COMPONENT(PenShop, "PenShop") {
 void PenBadge::update() {
   const Progress progress(engine().prefs());
   const bool owned = progress.ownsPen(pen);
-  show(coin, !owned);
-  if (!label) return;
-  if (!owned)
-    label->setText(std::to_string(penPrice(pen)));
-  else
-    label->setText(progress.selectedPen() == pen ? "Selected" : "Owned");
+  show(priceRow, !owned);
+  if (price) price->setText(std::to_string(penPrice(pen)));
+  if (status) {
+    status->gameObject().setActive(owned);
+    status->setText(progress.selectedPen() == pen ? "Selected" : "Owned");
+  }
 }
 
 INK_COMPONENT(PenBadge, "PenBadge") {
   t.field("pen", &PenBadge::pen);
-  t.field("label", &PenBadge::label);
-  t.field("coin", &PenBadge::coin);
+  t.field("priceRow", &PenBadge::priceRow);
+  t.field("price", &PenBadge::price);
+  t.field("status", &PenBadge::status);
 }
 
 }  // namespace inkfall

@@ -12,8 +12,8 @@
 // more are needed. A purchase goes through the progress model in one transaction; when the
 // store cannot save it, nothing is spent and the note says so.
 //
-// PenBadge: the status of one page's pen on the page itself: its price beside a coin, "Owned"
-// or "Selected".
+// PenBadge: the status of one page's pen on the page itself: its price beside a coin while it
+// is not owned, else "Owned" or "Selected".
 #pragma once
 
 #include <string>
@@ -68,8 +68,9 @@ class PenShop : public Pager {
 class PenBadge : public ink::Component {
  public:
   int pen = 0;
-  ink::Handle<ink::Text> label;       // the price, "Owned" or "Selected"
-  ink::Handle<ink::GameObject> coin;  // the coin shown beside a price
+  ink::Handle<ink::GameObject> priceRow;  // shown while the pen is not owned
+  ink::Handle<ink::Text> price;           // in the price row
+  ink::Handle<ink::Text> status;          // "Owned" or "Selected", shown once owned
 
   void update() override;
 };

@@ -47,6 +47,9 @@ void LoadPenClaim::start() {
 }
 
 void LoadPenClaim::update() {
+  // Claimed this frame (the meter goes at the end of it): filling again would store the old
+  // target over the emptied meter.
+  if (claimed_) return;
   if (beginLoad) LoadPen();
   fullCheck();
 }
@@ -91,13 +94,14 @@ void LoadPenClaim::fullCheck() {
 }
 
 void LoadPenClaim::ClaimPen() {
-  if (gameObject().destroyed()) return;  // claimed already this frame
+  if (claimed_) return;  // claimed already this frame
   if (penNumber < 1 || penNumber > 9) {
     // A badly named meter must not empty the shared meter for a pen that does not exist.
     ink::Log::error("LoadPenClaim on \"" + gameObject().name + "\": no pen " +
                     std::to_string(penNumber) + " to claim");
     return;
   }
+  claimed_ = true;
   Progress(engine().prefs()).claimPen(penNumber);
   if (blackBackground) blackBackground->setActive(false);
   scene().destroy(&gameObject());

@@ -79,6 +79,7 @@ class LoadPenClaim : public ink::Component {
 
   float fillFrom_ = 0;  // the bar's value when filling began
   int fillSteps_ = 0;   // frames the bar has moved since
+  bool claimed_ = false;
 };
 
 }  // namespace inkfall

@@ -161,16 +161,17 @@ TEST(LoadPenClaim, AStoredHundredOrMoreOffersTheClaimInTheFirstFrame) {
 
 TEST(LoadPenClaim, TheClaimOwnsAndSelectsThePenEmptiesTheMeterAndRemovesIt) {
   LevelFixture fx;
-  fx.prefs().setInt("PenLoad", 104);
+  fx.prefs().setInt("PenLoad", 95);
   fx.prefs().setInt("Pen", 1);
   Meter m(fx, 3, 3);
   m.begin(fx);
-  ASSERT_TRUE(m.offered());
   fx.prefs().setInt("ClaimPen", 3);  // after the HUD's start, which records its own value
+  ASSERT_TRUE(fx.h().runUntil([&] { return m.offered(); }, 200)) << "95 + 10 fills the bar";
+  ASSERT_TRUE(m.meter->loading());
   ink::Handle<ink::GameObject> object(m.object);
   m.meter->ClaimPen();
   EXPECT_FALSE(m.backdrop->activeSelf());
-  fx.run(1);
+  fx.run(1);  // the meter's last frame must not store its target again
   EXPECT_FALSE(object) << "the meter is gone";
   EXPECT_EQ(fx.prefs().getInt("Pen3"), 1);
   EXPECT_EQ(fx.prefs().getInt("Pen"), 3);
