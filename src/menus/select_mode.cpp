@@ -6,13 +6,30 @@
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
 #include "platform/store/prefs.h"
+#include "platform/ui/ui_controls.h"
+#include "play/level_files.h"
 #include "save/keys.h"
 
 namespace inkfall {
 
 // ------------------------------------------------------------------ SelectMode
 
-void SelectMode::start() { maxMode = layOutPages("cards"); }
+void SelectMode::start() {
+  maxMode = layOutPages("cards");
+  const int n = int(gameObject().childCount());
+  levelCounts_.assign(size_t(n), 0);
+  for (int i = 0; i < n; ++i) {
+    int count = levelFilesInMode(engine(), i + 1);
+    levelCounts_[size_t(i)] = count;
+    ink::GameObject* card = gameObject().child(size_t(i));
+    if (ink::GameObject* label = card->findChild("Levels"))
+      if (auto* text = label->getComponent<ink::Text>())
+        text->setText(count > 0 ? std::to_string(count) + (count == 1 ? " level" : " levels")
+                                : std::string("coming soon"));
+    // No star lock to open a mode that has nothing in it yet.
+    if (count == 0 && i > 0 && card->child(0)) card->child(0)->setActive(false);
+  }
+}
 
 void SelectMode::update() {
   stepPages();
@@ -32,7 +49,7 @@ void SelectMode::ShowModeName() {
   for (int i = 0; i < 4; ++i) {
     ink::Button* button = cardButton(i);
     if (!button) continue;
-    if (i != modeNumber) {
+    if (i != modeNumber || !cardHasLevels(i)) {
       button->interactable = false;
       continue;
     }

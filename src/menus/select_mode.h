@@ -1,7 +1,9 @@
 // SelectMode: the mode cards of the home screen (basic, collect wood, water, space, the
 // children of its object in that order), paged by the pager rule. Every frame it shows the
 // centred mode's name and lets only that card's button be pressed; a card of index 1–3 whose
-// first child (its star lock) is active keeps its button as it is.
+// first child (its star lock) is active keeps its button as it is. A mode with no level file
+// yet shows "coming soon" on its card (the card's "Levels" label; its star lock is hidden) and
+// its button is never enabled; the other cards' labels count the levels there are.
 //
 // StarUnlockMode: the star lock on the card of mode 2, 3 or 4. It shows the stars gathered
 // against the mode's threshold, becomes pressable (button on, animation on) once enough are
@@ -36,10 +38,17 @@ class SelectMode : public Pager {
 
   // The button of card `index` (on the card's own object), or null.
   ink::Button* cardButton(int index) const;
+  // Card `index` has levels to offer (known from start on).
+  bool cardHasLevels(int index) const {
+    return index >= 0 && size_t(index) < levelCounts_.size() && levelCounts_[size_t(index)] > 0;
+  }
 
  protected:
   int& current() override { return modeNumber; }
   int pageLimit() const override { return maxMode; }
+
+ private:
+  std::vector<int> levelCounts_;  // level files of each card's mode
 };
 
 class StarUnlockMode : public ink::Component {

@@ -148,7 +148,9 @@ void LevelRun::observeFrame() {
 
 // ------------------------------------------------------------------------------ proof
 
-ProofResult proveLevel(int level, const ProofOptions& options) {
+namespace {
+
+ProofResult playLevel(int level, const ProofOptions& options) {
   ProofResult r;
   r.level = level;
   auto fail = [&](std::string why) {
@@ -211,6 +213,26 @@ ProofResult proveLevel(int level, const ProofOptions& options) {
   }
 
   r.passed = true;
+  return r;
+}
+
+}  // namespace
+
+ProofResult proveLevel(int level, const ProofOptions& options) {
+  ProofResult r = playLevel(level, options);
+  if (!options.lint) return r;
+  {
+    ScratchDir dir("inkfall-lint");
+    auto engine = headlessEngine(options, dir);
+    r.findings = lintLevel(*engine, level);
+  }
+  // A level that did not load or has no solution is already told by the play's reason.
+  if (!r.passed && r.solutionStrokes == 0) return r;
+  if (r.findings.empty()) return r;
+  std::string lines;
+  for (const LintFinding& f : r.findings) lines += (lines.empty() ? "" : "\n") + f.text();
+  r.reason = r.passed ? lines : r.reason + "\n" + lines;
+  r.passed = false;
   return r;
 }
 

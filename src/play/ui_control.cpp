@@ -7,6 +7,7 @@
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
 #include "platform/store/prefs.h"
+#include "play/level_files.h"
 #include "save/keys.h"
 #include "save/progress.h"
 #include "services/applovin_bridge.h"
@@ -166,8 +167,9 @@ void UIControl::SellectLevelInSetting() { loadSelectionScene(); }
 void UIControl::NextScene() {
   const int mode = levels::modeOf(level);
   if (mode != 0 && level >= 1) {
-    if (level == levels::modeLastLevel(mode)) {
-      // The end of a mode leads back to its level selection, never into the next mode.
+    if (level == levels::modeLastLevel(mode) || !levelFileExists(engine(), level + 1)) {
+      // The end of a mode leads back to its level selection, never into the next mode; so does
+      // the last level written so far.
       engine().loadScene(levels::selectionScene(mode));
     } else {
       engine().prefs().setInt(keys::kLoadLevel, level + 1);

@@ -18,12 +18,6 @@ namespace inkfall {
 
 namespace {
 
-template <class T>
-T* componentOn(ink::Scene& scene, const char* objectName) {
-  ink::GameObject* o = scene.find(objectName);
-  return o ? o->getComponent<T>() : nullptr;
-}
-
 void hide(const ink::Handle<ink::GameObject>& object) {
   if (object) object->setActive(false);
 }
@@ -40,8 +34,8 @@ void LevelComplete::start() {
     ink::Log::error("LevelComplete on \"" + gameObject().name +
                     "\": the level root (two up) must be named with the three-digit level number");
 
-  drawLine = componentOn<DrawLine>(scene(), "Draw Line");
-  uiControl = componentOn<UIControl>(scene(), "MainUI");
+  drawLine = scene().findComponent<DrawLine>("Draw Line");
+  uiControl = scene().findComponent<UIControl>("MainUI");
   if (!drawLine) ink::Log::error("LevelComplete: no DrawLine on an object \"Draw Line\"");
   if (!uiControl) ink::Log::error("LevelComplete: no UIControl on an object \"MainUI\"");
 

@@ -97,6 +97,7 @@ struct SceneLoads {
 LevelOptions atLevel(int level) {
   LevelOptions o;
   o.rootName = levels::threeDigits(level);
+  o.withEveryLevelFile = true;
   return o;
 }
 
