@@ -73,7 +73,8 @@ void drawPenPicture(ink::Canvas& canvas, const PenLook& look) {
   const float hw = kHalfWidth;
 
   // A soft shadow keeps the pen readable over strokes of its own colour.
-  const Vec2 silhouette[] = {{0, 0}, {kConeEnd, -hw}, {kCapEnd, -hw}, {kCapEnd, hw}, {kConeEnd, hw}};
+  const Vec2 silhouette[] = {
+      {0, 0}, {kConeEnd, -hw}, {kCapEnd, -hw}, {kCapEnd, hw}, {kConeEnd, hw}};
   std::vector<Vec2> shadow;
   for (Vec2 p : silhouette) shadow.push_back(p + Vec2{0.025f, -0.035f});
   canvas.fillPolygon(shadow, Paint(Color::rgba8(45, 42, 58, 46)));
@@ -169,8 +170,7 @@ void PenIcon::drawUI(ink::Canvas& canvas, const ink::UILayout& layout) {
   const float length = std::min(r.w / boxW, r.h / boxH);
   // The picture's own frame is y up; UI units are y down. Centre the turned box.
   const Vec2 tipToCentre{std::cos(a) * kCapEnd * 0.5f, std::sin(a) * kCapEnd * 0.5f};
-  const Affine2 place = Affine2::translation({r.w * 0.5f, r.h * 0.5f}) *
-                        Affine2::scaling({1, -1}) *
+  const Affine2 place = Affine2::translation({r.w * 0.5f, r.h * 0.5f}) * Affine2::scaling({1, -1}) *
                         Affine2::translation(tipToCentre * -length) * pictureFrame(angle, length);
   const Affine2 outer = canvas.transform();
   canvas.setTransform(outer * place);

@@ -1,8 +1,8 @@
 // The look of a pen, taken from its stroke template ("Line/<pen>"), and the pictures drawn with
 // it: the pen cursor's picture in a level (PenPicture, in the world), the same picture in a menu
 // (PenIcon, in the UI), a sample stroke drawn by the template's own line renderer
-// (PenStrokeSample) and the pen's name or description in a label (PenCaption). Every picture reads the
-// template itself, so a pen's file is the only place that says what the pen looks like.
+// (PenStrokeSample) and the pen's name or description in a label (PenCaption). Every picture reads
+// the template itself, so a pen's file is the only place that says what the pen looks like.
 //
 // The picture is drawn in code: a barrel in the stroke's colours and pattern, a wooden cone
 // and the nib in the stroke's first colour. Its tip is the drawing point.

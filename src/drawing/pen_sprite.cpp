@@ -43,8 +43,8 @@ void PenSprite::SetupPenSprite() {
   penSprite = pen >= 0 ? gameObject().child(size_t(pen)) : nullptr;
   if (!penSprite)
     ink::Log::warning("PenSprite on \"" + gameObject().name + "\": no picture for pen " +
-                      std::to_string(pen) + " (it has " + std::to_string(gameObject().childCount()) +
-                      "); the cursor stays hidden");
+                      std::to_string(pen) + " (it has " +
+                      std::to_string(gameObject().childCount()) + "); the cursor stays hidden");
 }
 
 void PenSprite::FollowDrawLine() { follow(transform(), drawLine.get()); }
@@ -70,8 +70,7 @@ void TempPenSprite::update() {
 void TempPenSprite::FollowDrawLine() { follow(transform(), drawLine.get()); }
 
 void TempPenSprite::ShowPenSpriteWhenDrawLine() {
-  if (ink::GameObject* picture = gameObject().child(0))
-    picture->setActive(drawing(drawLine.get()));
+  if (ink::GameObject* picture = gameObject().child(0)) picture->setActive(drawing(drawLine.get()));
 }
 
 // ------------------------------------------------------------------ EffectsPen

@@ -1,6 +1,7 @@
 #include "menus/pen_shop.h"
 
 #include <charconv>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -42,6 +43,19 @@ void PenShop::update() {
   ShowPenStatus();
   ShowCoinUnlock();
   ShowUnlockNote();
+  hideFarPages();
+}
+
+void PenShop::hideFarPages() {
+  // Pages sit a ninth of the scroll range (470 reference pixels) apart: the centred page and
+  // two either side can be in view, on the widest windows too. The rest show nothing and are
+  // not drawn. Every page has started (its captions are written) before the first update.
+  constexpr float kSeen = 2.5f;  // in page distances from the scroll value
+  if (!scrollbar) return;
+  const float v = scrollbar->value();
+  for (size_t i = 0; i < pos.size(); ++i)
+    if (ink::GameObject* page = gameObject().child(i))
+      page->setActive(std::abs(v - pos[i]) < distance * kSeen);
 }
 
 void PenShop::ChangePage() {
@@ -79,7 +93,8 @@ void PenShop::ShowUnlockNote() {
   if (missing <= 0)
     note->setText("");
   else
-    note->setText(std::to_string(missing) + (missing == 1 ? " more coin needed" : " more coins needed"));
+    note->setText(std::to_string(missing) +
+                  (missing == 1 ? " more coin needed" : " more coins needed"));
 }
 
 void PenShop::SelectPen() {

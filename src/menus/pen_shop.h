@@ -29,7 +29,7 @@ namespace inkfall {
 class PenShop : public Pager {
  public:
   // From Pager, in this order: scrollbar, pos, distance, scrollbarPos.
-  int penNumber = 0;                        // pen index of the current page
+  int penNumber = 0;                         // pen index of the current page
   ink::Handle<ink::GameObject> unlockPen;    // unlock button, for a pen not owned
   ink::Handle<ink::GameObject> selectedPen;  // marker of the pen in use
   ink::Handle<ink::GameObject> selectPen;    // select button, for an owned pen not in use
@@ -62,6 +62,8 @@ class PenShop : public Pager {
   int pageLimit() const override { return int(pos.size()); }
 
  private:
+  void hideFarPages();
+
   double failureUntil_ = -1;  // game clock until which the note reports a failed purchase
 };
 
@@ -72,6 +74,7 @@ class PenBadge : public ink::Component {
   ink::Handle<ink::Text> price;           // in the price row
   ink::Handle<ink::Text> status;          // "Owned" or "Selected", shown once owned
 
+  void onEnable() override { update(); }  // a page coming into view shows the news at once
   void update() override;
 };
 

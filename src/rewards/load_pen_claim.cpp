@@ -1,7 +1,7 @@
 #include "rewards/load_pen_claim.h"
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 

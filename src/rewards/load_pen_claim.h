@@ -27,24 +27,24 @@ class UIControl;
 
 class LoadPenClaim : public ink::Component {
  public:
-  static constexpr float kFull = 100;         // the bar's value that offers the claim
+  static constexpr float kFull = 100;           // the bar's value that offers the claim
   static constexpr float kStepPerFrame = 0.2f;  // bar travel per frame while filling
   static constexpr double kWaitSeconds = 1.2;   // from the meter's start to the first fill
 
-  ink::Handle<ink::Slider> slider;  // the bar, range 0 to 100
-  int sliderPos = 0;                // "PenLoad" as stored when the meter started
-  ink::Handle<ink::Text> claim;     // the value shown: a whole number and "%"
-  int penNumber = 0;                // the pen this meter awards, from the object's name
-  int load1 = 0;                    // fill of a 3-star win
-  int load2 = 0;                    // fill of any other win
-  int tempLoad = 0;                 // the number in `claim`
+  ink::Handle<ink::Slider> slider;           // the bar, range 0 to 100
+  int sliderPos = 0;                         // "PenLoad" as stored when the meter started
+  ink::Handle<ink::Text> claim;              // the value shown: a whole number and "%"
+  int penNumber = 0;                         // the pen this meter awards, from the object's name
+  int load1 = 0;                             // fill of a 3-star win
+  int load2 = 0;                             // fill of any other win
+  int tempLoad = 0;                          // the number in `claim`
   ink::Handle<ink::GameObject> claimButton;  // hidden until the meter is full
 
  private:
   ink::Handle<UIControl> uiControl;  // on "MainUI", taken at start
 
  public:
-  ink::Handle<ink::GameObject> lightEffects;  // not used by the code
+  ink::Handle<ink::GameObject> lightEffects;     // not used by the code
   ink::Handle<ink::GameObject> blackBackground;  // shown while the claim is offered
   ink::Handle<ink::Image> backgroundOFF;         // switched off when the meter is full
   ink::Handle<ink::Animator> anim;               // the animator on this object; "claim_pen"

@@ -165,8 +165,8 @@ PenPurchase Progress::buyPen(int pen, int price) {
     std::optional<int> value;
   };
   std::vector<Kept> kept;
-  for (const std::string& key : {std::string(keys::kCoin), keys::penOwned(pen),
-                                 std::string(keys::kPenLoad)})
+  for (const std::string& key :
+       {std::string(keys::kCoin), keys::penOwned(pen), std::string(keys::kPenLoad)})
     kept.push_back({key, prefs_.hasKey(key) ? std::optional(prefs_.getInt(key, 0)) : std::nullopt});
 
   const bool saved = prefs_.batch([&] {

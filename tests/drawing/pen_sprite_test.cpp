@@ -132,8 +132,7 @@ TEST(EffectsPen, TurnsTenDegreesASecondCounterClockwise) {
   fx.run(1);  // the frame it starts in turns it too
   const float first = o->transform().localRotation();
   fx.run(90);
-  EXPECT_NEAR(o->transform().localRotation() - first, 10 * 90 * fx.engine().time().frameTime,
-              1e-3);
+  EXPECT_NEAR(o->transform().localRotation() - first, 10 * 90 * fx.engine().time().frameTime, 1e-3);
   EXPECT_NEAR(o->transform().localRotation() - first, 15, 1e-2) << "1.5 s at 60 frames a second";
 }
 

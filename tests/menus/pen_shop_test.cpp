@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "drawing/draw_line.h"
@@ -34,11 +35,14 @@ class PenShopTest : public testing::MenuTest {
     open("Pen Shop");
     shop = component<PenShop>(kStrip);
   }
-  // The arrows, as a player presses them, until pen `pen` is the current one.
+  // The arrows, as a player presses them, until pen `pen` is the current one; then the strip
+  // comes to rest on its page.
   void goTo(int pen) {
     while (shop->penNumber < pen) shop->NextPage();
     while (shop->penNumber > pen) shop->BackPage();
-    h.run(2);
+    ink::Scrollbar* bar = component<ink::Scrollbar>("Canvas/Pens");
+    ASSERT_TRUE(
+        h.runUntil([&] { return std::abs(bar->value() - shop->pos[size_t(pen)]) < 1e-3f; }, 300));
   }
   // Which of the three status objects shows: "unlock", "select" or "selected".
   std::string status() {
@@ -80,7 +84,7 @@ TEST_F(PenShopTest, TenPagesAreANinthApartAndAValueHalfwayBetweenTwoChoosesNeith
 
 TEST_F(PenShopTest, ThePriceLabelFollowsThePageAndEveryPageShowsItsStatus) {
   openShop();
-  const char* prices[] = {"3000", "3000", "3000", "3000", "3000",
+  const char* prices[] = {"3000", "3000", "3000",  "3000", "3000",
                           "3000", "5000", "10000", "5000", "10000"};
   for (int pen = 0; pen <= 9; ++pen) {
     goTo(pen);
@@ -92,15 +96,22 @@ TEST_F(PenShopTest, ThePriceLabelFollowsThePageAndEveryPageShowsItsStatus) {
   EXPECT_EQ(status(), "selected") << "pen 0 is owned from the first start";
 
   // Each page's badge: its price until owned, then "Owned" or "Selected".
-  h.prefs().setInt("Pen8", 1);
-  h.run(1);
   const std::string page = std::string(kStrip) + "/Pen ";
   EXPECT_EQ(label(page + "0/Badge/Status"), "Selected");
   EXPECT_FALSE(on(page + "0/Badge/Price"));
+  EXPECT_EQ(label(page + "1/Badge/Price/Amount"), "3000");
+  h.prefs().setInt("Pen8", 1);
+  goTo(8);
   EXPECT_EQ(label(page + "8/Badge/Status"), "Owned");
+  EXPECT_FALSE(on(page + "8/Badge/Price"));
   EXPECT_TRUE(on(page + "9/Badge/Price"));
   EXPECT_FALSE(on(page + "9/Badge/Status"));
   EXPECT_EQ(label(page + "9/Badge/Price/Amount"), "10000");
+  EXPECT_EQ(label(page + "7/Badge/Price/Amount"), "10000");
+  EXPECT_EQ(label(page + "6/Badge/Price/Amount"), "5000");
+  // Pages far from the one in view are not drawn.
+  EXPECT_FALSE(on(page + "0"));
+  EXPECT_TRUE(on(page + "6"));
 }
 
 TEST_F(PenShopTest, BuyingPenSevenTakesTenThousandAndLeavesTheSelectedPen) {

@@ -195,8 +195,8 @@ TEST(LoadPenClaim, ThePenIsTheNumberAtPositionsFiveAndSix) {
   struct Case {
     const char* name;
     int pen;
-  } cases[] = {{"Meter07", 7}, {"Meter01", 1}, {"Meter12", 12}, {"Meter7", 0}, {"MeterA7", 0},
-               {"Pen 07 x", 0}, {"Meter09 (Pen)", 9}};
+  } cases[] = {{"Meter07", 7}, {"Meter01", 1},  {"Meter12", 12},     {"Meter7", 0},
+               {"MeterA7", 0}, {"Pen 07 x", 0}, {"Meter09 (Pen)", 9}};
   for (const Case& c : cases) EXPECT_EQ(LoadPenClaim::penNumberFromName(c.name), c.pen) << c.name;
 }
 
