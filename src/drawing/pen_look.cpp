@@ -6,6 +6,8 @@
 
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
+#include "platform/store/prefs.h"
+#include "save/keys.h"
 
 namespace inkfall {
 
@@ -159,6 +161,17 @@ void PenPicture::draw(ink::Canvas& canvas) {
 
 // ------------------------------------------------------------------ PenIcon
 
+void PenIcon::start() {
+  if (!selectedPen) return;
+  const int pen = engine().prefs().getInt(keys::kPen, 0);
+  std::string error;
+  if (ink::Prefab line = engine().templates().load(levels::lineTemplate(pen), &error))
+    linePrefab = line;
+  else
+    ink::Log::warning("PenIcon: no stroke template for the selected pen " + std::to_string(pen) +
+                      " (" + error + ")");
+}
+
 void PenIcon::drawUI(ink::Canvas& canvas, const ink::UILayout& layout) {
   const PenLook* look = look_.get(engine(), linePrefab);
   const Rect r = layout.localRect();
@@ -244,6 +257,7 @@ INK_COMPONENT(PenPicture, "PenPicture") {
 
 INK_COMPONENT(PenIcon, "PenIcon") {
   t.field("linePrefab", &PenIcon::linePrefab);
+  t.field("selectedPen", &PenIcon::selectedPen);
   t.field("angle", &PenIcon::angle);
 }
 

@@ -69,13 +69,16 @@ class PenPicture : public ink::Renderer2D {
   PenLookCache look_;
 };
 
-// The pen picture fitted into a UI rectangle, centred.
+// The pen picture fitted into a UI rectangle, centred: of `linePrefab`, or of the selected pen
+// ("Line/" + "Pen", read at start) with `selectedPen`.
 class PenIcon : public ink::UIElement {
  public:
   ink::Prefab linePrefab;
+  bool selectedPen = false;
   float angle = kPenPictureAngle;
 
   PenIcon() { raycastTarget = false; }
+  void start() override;
   void drawUI(ink::Canvas& canvas, const ink::UILayout& layout) override;
 
  private:

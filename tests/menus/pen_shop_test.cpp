@@ -11,6 +11,7 @@
 #include <string>
 
 #include "drawing/draw_line.h"
+#include "drawing/pen_look.h"
 #include "drawing/pen_sprite.h"
 #include "menus/menu_support.h"
 #include "platform/store/prefs.h"
@@ -221,6 +222,9 @@ TEST_F(PenShopTest, EarnBuyDrawWithItAndClaimTheNextPenForFree) {
   auto* drawLine = h.scene().findComponent<DrawLine>("Draw Line");
   ASSERT_NE(drawLine, nullptr);
   EXPECT_EQ(drawLine->linePrefab->resourcePath(), "Line/3");
+  auto* hudPen = h.find("MainUI")->findChild("Top/Lines/Pen Icon")->getComponent<PenIcon>();
+  ASSERT_TRUE(hudPen && hudPen->linePrefab);
+  EXPECT_EQ(hudPen->linePrefab->resourcePath(), "Line/3") << "the HUD shows the pen in use";
   ink::GameObject* cursor = h.find("PenSprite");
   ASSERT_NE(cursor, nullptr);
   LevelMeta meta;
