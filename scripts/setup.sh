@@ -7,6 +7,7 @@ packages=(
   build-essential cmake pkg-config ninja-build
   libbox2d-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
+  libx11-dev  # the window asks X whether a window manager runs (full screen without one)
   libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core

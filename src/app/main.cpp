@@ -20,6 +20,8 @@
 #include "platform/render/render.h"
 #include "platform/render/render_sdl.h"
 #include "platform/store/prefs.h"
+#include "platform/ui/ui.h"
+#include "save/keys.h"
 
 namespace inkapp {
 
@@ -111,12 +113,16 @@ int run(const Options& o) {
     ink::Window::Options wo;
     wo.width = o.width;
     wo.height = o.height;
-    wo.fullscreen = o.fullscreen;
+    // --fullscreen asks for it this time; otherwise the window opens as it was last left.
+    wo.fullscreen = o.fullscreen || engine.prefs().getInt(inkfall::keys::kFullscreen, 0) == 1;
     window = ink::Window::open(wo, &err);
     if (!window) {
       ink::Log::error(err + " (no display? run with --headless)");
       return 1;
     }
+    window->onFullscreenChanged = [&engine](bool on) {
+      engine.prefs().setInt(inkfall::keys::kFullscreen, on ? 1 : 0);
+    };
     auto r = ink::SdlRenderer::forWindow(window->sdl(), &err);
     if (!r) {
       ink::Log::error(err);
@@ -148,6 +154,8 @@ int run(const Options& o) {
   while (!engine.quitRequested()) {
     auto frameStart = Clock::now();
     if (window && !window->pumpEvents(engine)) break;
+    // Touch sizes are in window points; a HiDPI window has more pixels to each.
+    if (window) ink::UIEvents::of(engine).pixelsPerPoint = window->pixelScale(engine.screenSize()).x;
     double dt = engine.config().fixedFrameTime;
     if (!fixed && engine.time().frame > 0) {
       dt = std::chrono::duration<double>(frameStart - last).count();

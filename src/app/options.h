@@ -83,7 +83,7 @@ inline const std::vector<OptionSpec>& optionSpecs() {
          o.screenshot = v;
          return v.empty() ? std::string("expects a file name") : std::string();
        }},
-      {"--fullscreen", "", "start in full screen (F11 toggles)",
+      {"--fullscreen", "", "start in full screen (F11 or Alt+Enter toggles; the choice is remembered)",
        [](Options& o, const std::string&) {
          o.fullscreen = true;
          return std::string();

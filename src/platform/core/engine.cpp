@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -168,8 +169,11 @@ void Engine::dontDestroyOnLoad(GameObject* object) {
 void Engine::tick(double frameTime) {
   // 1. time and input
   ++time_.frame;
-  time_.frameTime = float(frameTime);
-  time_.clock += frameTime;
+  const double scaled = frameTime * std::max(0.f, time_.timeScale);
+  time_.unscaledFrameTime = float(frameTime);
+  time_.realClock += frameTime;
+  time_.frameTime = float(scaled);
+  time_.clock += scaled;
   input_.beginFrame();
 
   Scene* scenes[2] = {persistent_.get(), scene_.get()};
@@ -178,7 +182,7 @@ void Engine::tick(double frameTime) {
   for (Scene* s : scenes) s->startPending(time_.frame);
 
   // 3. fixed physics steps
-  physicsAccumulator_ += frameTime;
+  physicsAccumulator_ += scaled;
   const double step = time_.fixedStep;
   int steps = 0;
   // The step is a float (1/60 rounds up by about 1e-9) against a double accumulator: the

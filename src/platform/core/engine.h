@@ -32,9 +32,15 @@ class Prefs;
 class Templates;
 
 struct Time {
-  double clock = 0;     // seconds since start, as read in the current frame
-  float frameTime = 0;  // this frame's duration, seconds
+  double clock = 0;     // game clock: seconds since start, as read in the current frame
+  float frameTime = 0;  // this frame's duration on the game clock, seconds
   uint64_t frame = 0;   // frames run so far; the first frame is 1
+  // How fast the game clock runs against real time: 1 normally, 0 while the game is paused.
+  // Physics, timed steps and everything that moves by frameTime stand still at 0; input, the
+  // UI's own feedback and the sound keep real time.
+  float timeScale = 1;
+  double realClock = 0;         // seconds since start in real time, pauses included
+  float unscaledFrameTime = 0;  // this frame's real duration, seconds
   int targetFrameRate = 60;
   float fixedStep = 1.f / 60.f;  // physics step, seconds
   int maxStepsPerFrame = 4;

@@ -26,6 +26,11 @@ Key keyFromSdl(SDL_Keycode code) {
       return Key::Backspace;
     case SDLK_F11:
       return Key::F11;
+    case SDLK_TAB:
+      return Key::Tab;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+      return Key::Shift;
     default:
       return Key::Unknown;
   }
@@ -45,7 +50,8 @@ std::unique_ptr<Window> Window::open(const Options& o, std::string* error) {
   }
   w->videoStarted_ = true;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
-  if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  w->ownFullscreen_ = x11WithoutWindowManager();
+  if (o.fullscreen && !w->ownFullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 o.width, o.height, flags);
   if (!w->window_) {
@@ -53,6 +59,10 @@ std::unique_ptr<Window> Window::open(const Options& o, std::string* error) {
     return nullptr;
   }
   SDL_SetWindowMinimumSize(w->window_, 320, 180);
+  if (w->ownFullscreen_) {
+    Log::info("window: no window manager; full screen is a borderless window over the display");
+    if (o.fullscreen) w->setFullscreen(true);
+  }
   return w;
 }
 
@@ -62,12 +72,45 @@ Window::~Window() {
 }
 
 bool Window::fullscreen() const {
+  if (ownFullscreen_) return ownFullscreenOn_;
   return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 }
 
 void Window::setFullscreen(bool on) {
-  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+  if (on == fullscreen()) return;
+  if (ownFullscreen_) {
+    // SDL's full screen would only change SDL's idea of the size (the X window keeps its own,
+    // and the frame would be cut): the window is moved and resized for real instead, and the
+    // size-changed notices that follow carry its true size to the layout.
+    if (on) {
+      SDL_GetWindowPosition(window_, &restore_.x, &restore_.y);
+      SDL_GetWindowSize(window_, &restore_.w, &restore_.h);
+      SDL_Rect display{};
+      int index = SDL_GetWindowDisplayIndex(window_);
+      if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &display) != 0) {
+        Log::warning(std::string("cannot switch full screen: ") + SDL_GetError());
+        return;
+      }
+      SDL_SetWindowBordered(window_, SDL_FALSE);
+      SDL_SetWindowPosition(window_, display.x, display.y);
+      SDL_SetWindowSize(window_, display.w, display.h);
+    } else {
+      SDL_SetWindowBordered(window_, SDL_TRUE);
+      SDL_SetWindowSize(window_, restore_.w, restore_.h);
+      SDL_SetWindowPosition(window_, restore_.x, restore_.y);
+    }
+    ownFullscreenOn_ = on;
+  } else if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
     Log::warning(std::string("cannot switch full screen: ") + SDL_GetError());
+    return;
+  }
+  if (onFullscreenChanged) onFullscreenChanged(on);
+}
+
+Vec2 Window::sizeInPoints() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return {float(w), float(h)};
 }
 
 Vec2 Window::pixelScale(Vec2 output) const {
@@ -135,16 +178,24 @@ bool Window::pumpEvents(Engine& engine) {
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine.input().reset();
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine.input().loseFocus();
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           output = engine.screenSize();
           scale = pixelScale(output);
         }
         break;
-      case SDL_KEYDOWN:
-        if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) toggleFullscreen();
-        feedEvent(e, engine.input(), scale, output);
+      case SDL_KEYDOWN: {
+        SDL_Keycode sym = e.key.keysym.sym;
+        bool altEnter = (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT);
+        if ((sym == SDLK_F11 || altEnter) && !e.key.repeat) {
+          toggleFullscreen();
+          output = engine.screenSize();
+          scale = pixelScale(output);
+        }
+        // Alt+Enter belongs to the window: the game does not see an Enter.
+        if (!altEnter) feedEvent(e, engine.input(), scale, output);
         break;
+      }
       default:
         feedEvent(e, engine.input(), scale, output);
     }

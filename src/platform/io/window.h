@@ -1,9 +1,10 @@
-// The desktop window: an SDL window (resizable, HiDPI-aware, F11 for full screen) and the event
-// pump that turns SDL's mouse, finger and key events into the engine's input.
+// The desktop window: an SDL window (resizable, HiDPI-aware, F11 or Alt+Enter for full screen)
+// and the event pump that turns SDL's mouse, finger and key events into the engine's input.
 #pragma once
 
 #include <SDL.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,8 +36,13 @@ class Window {
   bool fullscreen() const;
   void setFullscreen(bool on);
   void toggleFullscreen() { setFullscreen(!fullscreen()); }
+  // Runs after every switch into or out of full screen with the new state (the executable
+  // remembers the choice).
+  std::function<void(bool fullscreen)> onFullscreenChanged;
   // Renderer pixels per window point (2 on a HiDPI screen); `output` is the renderer's size.
   Vec2 pixelScale(Vec2 output) const;
+  // The window's size in points as the window system has it now.
+  Vec2 sizeInPoints() const;
 
   // Feeds the queued events into `engine`'s input, positions in renderer pixels. False once
   // the window has been asked to close.
@@ -46,7 +52,16 @@ class Window {
   Window() = default;
   SDL_Window* window_ = nullptr;
   bool videoStarted_ = false;
+  // With no window manager the window itself covers the display, borderless; `restore_` is
+  // where and how large it was before (points).
+  bool ownFullscreen_ = false;
+  bool ownFullscreenOn_ = false;
+  SDL_Rect restore_{};
 };
+
+// True when the window sits on an X display with no window manager running (Xvfb, a bare
+// kiosk session): nobody would act on a full-screen request there. False elsewhere.
+bool x11WithoutWindowManager();
 
 // Translates one SDL event into engine input; `scale` maps window points to renderer pixels
 // and `output` is the renderer size (finger positions are fractions of it). True when handled.
