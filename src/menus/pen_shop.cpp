@@ -1,5 +1,6 @@
 #include "menus/pen_shop.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -44,6 +45,22 @@ void PenShop::update() {
   ShowCoinUnlock();
   ShowUnlockNote();
   hideFarPages();
+  shakeUnlock();
+}
+
+void PenShop::RefusedUnlock() {
+  if (!unlockPen || !unlockPen->activeInHierarchy()) return;
+  shakeLeft_ = kShakeSeconds;
+  if (refusedSound) refusedSound->Play();
+}
+
+void PenShop::shakeUnlock() {
+  if (shakeLeft_ <= 0 || !unlockPen) return;
+  // Side to side, 9 times a second, 7 reference pixels at first and dying away.
+  shakeLeft_ = std::max(0.f, shakeLeft_ - engine().time().frameTime);
+  const float t = kShakeSeconds - shakeLeft_;
+  const float dx = 7 * std::sin(t * 2 * ink::kPi * 9) * (shakeLeft_ / kShakeSeconds);
+  unlockPen->transform().setLocalPosition({dx, 0, 0});
 }
 
 void PenShop::hideFarPages() {
@@ -139,12 +156,14 @@ INK_COMPONENT(PenShop, "PenShop") {
   t.field("coin", &PenShop::coin);
   t.field("note", &PenShop::note);
   t.field("boughtSound", &PenShop::boughtSound);
+  t.field("refusedSound", &PenShop::refusedSound);
   t.op("ChangePage", &PenShop::ChangePage);
   t.op("ShowPenStatus", &PenShop::ShowPenStatus);
   t.op("ShowCoinUnlock", &PenShop::ShowCoinUnlock);
   t.op("ShowUnlockNote", &PenShop::ShowUnlockNote);
   t.op("SelectPen", &PenShop::SelectPen);
   t.op("UnlockPen", &PenShop::UnlockPen);
+  t.op("RefusedUnlock", &PenShop::RefusedUnlock);
 }
 
 // ------------------------------------------------------------------ PenBadge

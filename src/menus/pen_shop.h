@@ -36,7 +36,8 @@ class PenShop : public Pager {
   ink::Handle<ink::Text> coin;               // the price label, read back when unlocking
   // Under the unlock button: the coins still needed, or why a purchase was not made.
   ink::Handle<ink::Text> note;
-  ink::Handle<ink::AudioSource> boughtSound;  // played when a pen is bought
+  ink::Handle<ink::AudioSource> boughtSound;   // played when a pen is bought
+  ink::Handle<ink::AudioSource> refusedSound;  // a tap on the dimmed unlock button
 
   // Called every frame, in this order.
   void ChangePage();
@@ -50,12 +51,16 @@ class PenShop : public Pager {
   // The unlock button: the price in the label is paid for the current pen, when the coins
   // reach it. The bought pen is owned but not selected.
   void UnlockPen();
+  // A tap on the unlock button while it is dimmed: it shakes and the refusal sounds (its note
+  // already says why).
+  void RefusedUnlock();
 
   void start() override;
   void update() override;
 
   // How long the note keeps a purchase's failure, seconds of game clock.
   static constexpr double kFailureNoteSeconds = 3;
+  static constexpr float kShakeSeconds = 0.4f;
 
  protected:
   int& current() override { return penNumber; }
@@ -63,8 +68,11 @@ class PenShop : public Pager {
 
  private:
   void hideFarPages();
+  void shakeUnlock();
 
-  double failureUntil_ = -1;  // game clock until which the note reports a failed purchase
+  double failureUntil_ = -1;
+  float shakeLeft_ = 0;  // seconds of the refusal shake still to run  // game clock until which the
+                         // note reports a failed purchase
 };
 
 class PenBadge : public ink::Component {

@@ -14,7 +14,9 @@
 #include "drawing/pen_look.h"
 #include "drawing/pen_sprite.h"
 #include "menus/menu_support.h"
+#include "platform/core/input.h"
 #include "platform/store/prefs.h"
+#include "platform/ui/ui_keys.h"
 #include "play/level_proof.h"
 #include "play/ui_control.h"
 #include "rewards/load_pen_claim.h"
@@ -52,6 +54,12 @@ class PenShopTest : public testing::MenuTest {
     if (on(kSelect)) s += "select";
     if (on(kSelected)) s += "selected";
     return s;
+  }
+  void tap(ink::Key key) {
+    h.engine().input().keyDown(key);
+    h.run(1);
+    h.engine().input().keyUp(key);
+    h.run(1);
   }
   PenShop* shop = nullptr;
 };
@@ -147,6 +155,19 @@ TEST_F(PenShopTest, WithTooFewCoinsTheUnlockButtonSaysHowManyAreMissingAndDoesNo
   EXPECT_EQ(h.prefs().getInt("Coin"), 9999);
   EXPECT_EQ(h.prefs().getInt("Pen7"), 0);
   EXPECT_EQ(status(), "unlock");
+  // A tap on the dimmed button: it shakes and the refusal sounds.
+  ink::GameObject* unlock = object(kUnlock);
+  const ink::Vec2 at = ink::layoutOf(*unlock).screenCenter();
+  const uint64_t f = h.engine().time().frame;
+  h.pressAt(f + 1, at);
+  h.releaseAt(f + 3, at);
+  h.run(6);
+  EXPECT_TRUE(component<ink::AudioSource>("Audio/Effects/No")->isPlaying());
+  EXPECT_NE(unlock->transform().localPosition().x, 0);
+  h.run(30);
+  EXPECT_EQ(unlock->transform().localPosition().x, 0) << "back in its place";
+  EXPECT_EQ(h.prefs().getInt("Coin"), 9999);
+
   goTo(8);
   EXPECT_TRUE(component<ink::Button>(kUnlock)->interactable);
   EXPECT_EQ(label(kNote), "");
@@ -180,6 +201,17 @@ TEST_F(PenShopTest, TheHomeScreensPensButtonOpensTheShopAndItsHomeButtonGoesBack
   ASSERT_TRUE(runUntilScene("Pen Shop"));
   h.run(2);
   click("Canvas/Top/Home");
+  EXPECT_TRUE(runUntilScene("Home"));
+}
+
+TEST_F(PenShopTest, TheKeyboardPagesWithTheArrowButtonAndEscapeGoesHome) {
+  openShop();
+  ink::KeyboardFocus& focus = ink::KeyboardFocus::of(h.engine());
+  ASSERT_NE(focus.focused(), nullptr);
+  EXPECT_EQ(focus.focused()->gameObject().name, "Next") << "pen 0 is in use: no buy or use";
+  tap(ink::Key::Enter);
+  EXPECT_EQ(shop->penNumber, 1);
+  tap(ink::Key::Escape);
   EXPECT_TRUE(runUntilScene("Home"));
 }
 
@@ -252,6 +284,9 @@ TEST_F(PenShopTest, EarnBuyDrawWithItAndClaimTheNextPenForFree) {
       << "the claim is offered";
   EXPECT_GE(h.prefs().getInt("PenLoad"), 100);
   ink::GameObject* button = meterObject->findChild("Claim/Button");
+  h.run(1);
+  ink::Button* focused = ink::KeyboardFocus::of(h.engine()).focused();
+  EXPECT_TRUE(focused && &focused->gameObject() == button) << "Enter would claim it";
   h.run(40);  // the reward has come up
   const ink::Vec2 at = ink::layoutOf(*button).screenCenter();
   const uint64_t f = h.engine().time().frame;
