@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/base/math.h"
+#include "platform/core/files.h"
 #include "platform/core/input.h"
 #include "platform/core/scene.h"
 
@@ -73,6 +74,8 @@ class Engine {
     double fixedFrameTime = 1.0 / 60.0;  // headless frames all last this long
     std::filesystem::path dataDir;       // saves and logs; empty: keep nothing on disk
     std::filesystem::path resourceDir;   // templates, levels, scenes; empty: the default
+    // Where the data files are read from; null: the folder `resourceDir`.
+    std::shared_ptr<const DataFiles> files;
   };
 
   explicit Engine(Config config);
@@ -87,6 +90,8 @@ class Engine {
   Input& input() { return input_; }
   Prefs& prefs() { return *prefs_; }
   Templates& templates() { return *templates_; }
+  // The game's data files (everything read from the data folder goes through here).
+  const DataFiles& files() const { return *config_.files; }
 
   // --- Scenes ---
   Scene& scene() { return *scene_; }                 // the active scene
@@ -169,10 +174,14 @@ class Engine {
   std::map<std::type_index, std::unique_ptr<EngineService>> services_;
 };
 
-// Where saves and logs live: $XDG_DATA_HOME/inkfall, else ~/.local/share/inkfall.
+// Where saves live: $XDG_DATA_HOME/inkfall, else ~/.local/share/inkfall.
 std::filesystem::path defaultDataDir();
-// Where the game's data files are: $INKFALL_DATA, else data/ beside the executable or in the
-// source tree.
+// Where the log lives: $XDG_STATE_HOME/inkfall, else ~/.local/state/inkfall.
+std::filesystem::path defaultStateDir();
+// Where the game's data files are: $INKFALL_DATA; else, for an installed program
+// (<prefix>/bin/inkfall), <prefix>/share/inkfall; else, for a program inside the build tree
+// it was built in, the source tree's data/. An installed or copied program never falls back to
+// the source tree. The folder returned may not exist: callers check for scenes.json.
 std::filesystem::path defaultResourceDir();
 
 }  // namespace ink

@@ -1,5 +1,10 @@
 #include "platform/io/window.h"
 
+#include <SDL_image.h>
+
+#include <cstdlib>
+#include <vector>
+
 #include "platform/base/log.h"
 
 namespace ink {
@@ -41,8 +46,91 @@ void setTouchHints() {
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
 }
 
+namespace {
+
+bool isSet(const char* var) {
+  const char* v = std::getenv(var);
+  return v && *v;
+}
+
+// "DISPLAY=:1" / "DISPLAY=:1, WAYLAND_DISPLAY=wayland-0": the displays the environment names.
+std::string namedDisplays() {
+  std::string out;
+  for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"})
+    if (isSet(var)) out += (out.empty() ? "" : ", ") + std::string(var) + "=" + std::getenv(var);
+  return out;
+}
+
+// SDL 2 reads the window class from the environment: SDL_VIDEO_WAYLAND_WMCLASS when video
+// starts, SDL_VIDEO_X11_WMCLASS when a window is made. Set for that moment only (a user's
+// own setting wins), so programs the game starts (the link opener) do not inherit it.
+class AppIdEnvironment {
+ public:
+  explicit AppIdEnvironment(const std::string& appId) {
+    if (appId.empty()) return;
+    for (const char* var : {"SDL_VIDEO_WAYLAND_WMCLASS", "SDL_VIDEO_X11_WMCLASS"}) {
+      if (std::getenv(var)) continue;
+      setenv(var, appId.c_str(), 0);
+      set_.push_back(var);
+    }
+  }
+  ~AppIdEnvironment() {
+    for (const char* var : set_) unsetenv(var);
+  }
+
+ private:
+  std::vector<const char*> set_;
+};
+
+}  // namespace
+
+bool startVideo(const std::string& appId, std::string* why) {
+  auto fail = [&](std::string text) {
+    if (why) *why = std::move(text);
+    return false;
+  };
+  const char* forced = std::getenv("SDL_VIDEODRIVER");
+  bool isForced = forced && *forced;
+  if (!isForced && !isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY"))
+    return fail("no display: DISPLAY and WAYLAND_DISPLAY are not set");
+  setTouchHints();
+  AppIdEnvironment appIdEnvironment(appId);
+  if (isForced) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+      return fail("cannot start the " + std::string(forced) +
+                  " video driver (SDL_VIDEODRIVER): " + SDL_GetError());
+  } else {
+    // Only the display systems the environment names are tried (X11 first, as SDL 2 does):
+    // left to itself SDL would also probe Wayland's default socket, printing its own error,
+    // and then settle for the offscreen driver.
+    std::vector<std::string> drivers;
+    if (isSet("DISPLAY")) drivers.push_back("x11");
+    if (isSet("WAYLAND_DISPLAY")) drivers.push_back("wayland");
+    std::string errors;
+    bool started = false;
+    for (const std::string& d : drivers) {
+      // Over an empty SDL_VIDEODRIVER too, which SDL would read as "any driver".
+      SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, d.c_str(), SDL_HINT_OVERRIDE);
+      started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+      if (started) break;
+      errors += (errors.empty() ? "" : "; ") + std::string(SDL_GetError());
+    }
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (!started) return fail("cannot reach the display (" + namedDisplays() + "): " + errors);
+  }
+  // Should SDL still have settled for a driver without a screen, that is no display either.
+  std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (!isForced && (driver == "offscreen" || driver == "dummy")) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return fail("cannot reach the display (" + namedDisplays() + "): SDL found only its " + driver +
+                " driver");
+  }
+  return true;
+}
+
 std::unique_ptr<Window> Window::open(const Options& o, std::string* error) {
   setTouchHints();
+  AppIdEnvironment appIdEnvironment(o.appId);
   std::unique_ptr<Window> w(new Window());
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     if (error) *error = std::string("cannot start SDL video: ") + SDL_GetError();
@@ -64,6 +152,23 @@ std::unique_ptr<Window> Window::open(const Options& o, std::string* error) {
     if (o.fullscreen) w->setFullscreen(true);
   }
   return w;
+}
+
+bool Window::setIcon(const std::string& picture, int size, std::string* error) {
+  SDL_RWops* rw = SDL_RWFromConstMem(picture.data(), int(picture.size()));
+  if (!rw) {
+    if (error) *error = SDL_GetError();
+    return false;
+  }
+  SDL_Surface* icon = IMG_isSVG(rw) ? IMG_LoadSizedSVG_RW(rw, size, size) : IMG_Load_RW(rw, 0);
+  SDL_RWclose(rw);
+  if (!icon) {
+    if (error) *error = std::string("cannot decode the icon: ") + IMG_GetError();
+    return false;
+  }
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
+  return true;
 }
 
 Window::~Window() {
