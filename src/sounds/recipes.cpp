@@ -272,6 +272,24 @@ std::vector<float> makeCoin() {
   return s;
 }
 
+// Prize: a free pen is offered. A rising run of bell notes up two octaves and a sparkle of
+// high pings over a held major chord, 1.6 s.
+std::vector<float> makePrize() {
+  std::vector<float> s(framesFor(1.6));
+  const std::vector<Partial> bell = {{1, 1, 0.35}, {2, 0.4, 0.15}, {3, 0.15, 0.08}};
+  const int run[] = {67, 72, 76, 79, 84, 88, 91};  // G4 C5 E5 G5 C6 E6 G6
+  for (int i = 0; i < 7; ++i) addTone(s, 0.06 * i, 0.5, midiHz(run[i]), bell, 0.003, 0.45, false);
+  const std::vector<Partial> pad = {{1, 1, 0.9}, {2, 0.25, 0.4}};
+  for (int note : {60, 64, 67, 72}) addTone(s, 0.42, 1.15, midiHz(note), pad, 0.02, 0.22, false);
+  const std::vector<Partial> ping = {{1, 1, 0.12}, {2.7, 0.3, 0.05}};
+  const int sparkle[] = {96, 100, 103, 98, 101};
+  for (int i = 0; i < 5; ++i)
+    addTone(s, 0.5 + 0.13 * i, 0.2, midiHz(sparkle[i]), ping, 0.002, 0.25, false);
+  normalize(s, 0.7);
+  fadeEnds(s, 0.002, 0.25);
+  return s;
+}
+
 // --- loops ---
 
 // Pencil on paper: band-passed noise with the rhythm of back-and-forth strokes, 1 s loop.
@@ -416,7 +434,7 @@ const bool kRegistered = [] {
       {"music", makeMusic, true},      {"whoosh", makeWhoosh, false},
       {"coin", makeCoin, false},       {"engine", makeEngine, true},
       {"reverse", makeReverse, true},  {"no", makeNo, false},
-      {"unlock", makeUnlock, false},
+      {"unlock", makeUnlock, false},   {"prize", makePrize, false},
   };
   for (const Entry& e : entries) AudioClip::addRecipe(e.name, e.make, e.loopable);
   return true;
