@@ -1,5 +1,6 @@
 #include "drawing/draw_line.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/audio/audio.h"
@@ -43,8 +44,7 @@ void DrawLine::start() {
     ink::Log::error("DrawLine: no stroke template for pen " + std::to_string(penIndex) +
                     ", drawing is off (" + error + ")");
 
-  ink::GameObject* mainUI = scene().find("MainUI");
-  uiControl = mainUI ? mainUI->getComponent<UIControl>() : nullptr;
+  uiControl = scene().findComponent<UIControl>("MainUI");
   if (!uiControl) ink::Log::error("DrawLine: no UIControl on an object \"MainUI\", drawing is off");
 
   if (penIndex == 7) lineWidth = 0.16f;
@@ -113,7 +113,12 @@ void DrawLine::Begin() {
   mouse = pointerWorld();
   if (pen) pen->transform().setPosition(mouse.xy());  // the pen jumps to the finger
 
-  if (blocked(mouse.xy())) return;  // no stroke, no sound, no overlay, no freezing
+  if (blocked(mouse.xy())) {
+    // No stroke, no drawing sound, no overlay, no freezing: only the answer that it was refused.
+    if (feedback) feedback->refuse(mouse.xy());
+    if (refusedAudio) refusedAudio->Play();
+    return;
+  }
   if (!linePrefab || !uiControl) return;
 
   if (uiControl->drawingAudio) uiControl->drawingAudio->setEnabled(true);
@@ -129,11 +134,18 @@ void DrawLine::Begin() {
 void DrawLine::Draw() {
   mouse = pointerWorld();
   Vec2 penPosition = pen ? pen->transform().position().xy() : mouse.xy();
-  // The gain is the one chosen in the previous frame.
-  if (penRb) penRb->setVelocity((mouse.xy() - penPosition) * speed);
+  // The gain is the one chosen in the previous frame. On a slow frame (several physics steps
+  // to catch up) the full gain would carry the pen past the finger and the stroke would
+  // zig-zag, so the pen never covers more than the gap within one frame's time.
+  float gain = speed;
+  const float frameTime = engine().time().frameTime;  // s
+  if (frameTime > 0) gain = std::min(gain, 1.f / frameTime);
+  if (penRb) penRb->setVelocity((mouse.xy() - penPosition) * gain);
 
   Line* stroke = line.get();
   if (blocked(penPosition)) {
+    // The pen stays behind while the finger goes on: show the player the cut.
+    if (feedback) feedback->showGhost(penPosition, mouse.xy());
     if (!stroke) return;
     speed = kBlockedGain;
   } else {
@@ -203,6 +215,8 @@ INK_COMPONENT(DrawLine, "DrawLine") {
   t.field("penRb", &DrawLine::penRb);
   t.field("layer", &DrawLine::layer);
   t.field("countLine", &DrawLine::countLine);
+  t.field("feedback", &DrawLine::feedback);
+  t.field("refusedAudio", &DrawLine::refusedAudio);
   t.op("Begin", &DrawLine::Begin);
   t.op("Draw", &DrawLine::Draw);
   t.op("End", &DrawLine::End);

@@ -164,7 +164,8 @@ std::vector<float> loopedNoise(size_t n, Gen gen) {
 constexpr double kTickSeconds = 0.15, kKnockSeconds = 0.18, kCrackleSeconds = 1.6,
                  kJingleSeconds = 1.8, kClickSeconds = 0.04, kWhooshSeconds = 0.6,
                  kCoinSeconds = 0.4, kScratchSeconds = 1.0, kMusicSeconds = 8.0,
-                 kEngineSeconds = 1.0, kReverseSeconds = 1.0;
+                 kEngineSeconds = 1.0, kReverseSeconds = 1.0, kPrizeSeconds = 1.6,
+                 kNoSeconds = 0.26, kUnlockSeconds = 0.7;
 
 // --- one-shots ---
 
@@ -281,6 +282,24 @@ std::vector<float> makeCoin() {
   return s;
 }
 
+// Prize: a free pen is offered. A rising run of bell notes up two octaves and a sparkle of
+// high pings over a held major chord, 1.6 s.
+std::vector<float> makePrize() {
+  std::vector<float> s(framesFor(kPrizeSeconds));
+  const std::vector<Partial> bell = {{1, 1, 0.35}, {2, 0.4, 0.15}, {3, 0.15, 0.08}};
+  const int run[] = {67, 72, 76, 79, 84, 88, 91};  // G4 C5 E5 G5 C6 E6 G6
+  for (int i = 0; i < 7; ++i) addTone(s, 0.06 * i, 0.5, midiHz(run[i]), bell, 0.003, 0.45, false);
+  const std::vector<Partial> pad = {{1, 1, 0.9}, {2, 0.25, 0.4}};
+  for (int note : {60, 64, 67, 72}) addTone(s, 0.42, 1.15, midiHz(note), pad, 0.02, 0.22, false);
+  const std::vector<Partial> ping = {{1, 1, 0.12}, {2.7, 0.3, 0.05}};
+  const int sparkle[] = {96, 100, 103, 98, 101};
+  for (int i = 0; i < 5; ++i)
+    addTone(s, 0.5 + 0.13 * i, 0.2, midiHz(sparkle[i]), ping, 0.002, 0.25, false);
+  normalize(s, 0.7);
+  fadeEnds(s, 0.002, 0.25);
+  return s;
+}
+
 // --- loops ---
 
 // Pencil on paper: band-passed noise with the rhythm of back-and-forth strokes, 1 s loop.
@@ -381,6 +400,37 @@ std::vector<float> makeReverse() {
   return s;
 }
 
+// A soft "no": two low, muffled notes stepping down a minor third (a refused press, a locked
+// card), 260 ms, quieter than the clicks so it answers without scolding.
+std::vector<float> makeNo() {
+  std::vector<float> s(framesFor(kNoSeconds));
+  const std::vector<Partial> soft = {{1, 1, 0.09}, {2, 0.18, 0.05}};
+  addTone(s, 0, 0.12, midiHz(55), soft, 0.006, 1, false, 0.03);     // G3
+  addTone(s, 0.1, 0.16, midiHz(52), soft, 0.006, 0.9, false, 0.05);  // E3
+  Biquad lp(BK::LowPass, 1400, 0.7);
+  for (float& v : s) v = float(lp(v));
+  normalize(s, 0.4);
+  fadeEnds(s, 0.002, 0.04);
+  return s;
+}
+
+// A lock springing open: a short metallic click, then a bright rising arpeggio, 700 ms.
+std::vector<float> makeUnlock() {
+  std::vector<float> s(framesFor(kUnlockSeconds));
+  Noise rng(29);
+  Biquad bp(BK::BandPass, 3200, 2.5);
+  for (size_t i = 0; i < framesFor(0.03); ++i)
+    s[i] += float(0.7 * std::exp(-double(i) / (0.003 * kRate)) * bp(rng.next()));
+  const std::vector<Partial> bell = {{1, 1, 0.35}, {2, 0.3, 0.2}, {3, 0.12, 0.1}};
+  const int notes[] = {72, 76, 79, 84};  // C5 E5 G5 C6
+  for (int k = 0; k < 4; ++k)
+    addTone(s, 0.08 + 0.07 * k, 0.7 - (0.08 + 0.07 * k), midiHz(notes[k]), bell, 0.004,
+            0.8 - 0.1 * k, false, 0.08);
+  normalize(s, 0.6);
+  fadeEnds(s, 0.0005, 0.06);
+  return s;
+}
+
 // Registered before main, so every engine of the process knows the game's clips by name.
 const bool kRegistered = [] {
   struct Entry {
@@ -401,6 +451,9 @@ const bool kRegistered = [] {
       {"coin", makeCoin, false, kCoinSeconds},
       {"engine", makeEngine, true, kEngineSeconds},
       {"reverse", makeReverse, true, kReverseSeconds},
+      {"no", makeNo, false, kNoSeconds},
+      {"unlock", makeUnlock, false, kUnlockSeconds},
+      {"prize", makePrize, false, kPrizeSeconds},
   };
   for (const Entry& e : entries) AudioClip::addRecipe(e.name, e.make, e.loopable, e.seconds);
   return true;

@@ -7,7 +7,9 @@
 
 #include <filesystem>
 
+#include "platform/base/log.h"
 #include "platform/core/engine.h"
+#include "platform/core/registry.h"
 #include "platform/core/scene.h"
 #include "test_components.h"
 
@@ -509,6 +511,23 @@ INSTANTIATE_TEST_SUITE_P(
             {"fixtures/Broken/unknown_object_key.json: /objects/0: unknown key \"positon\" in an "
              "object "
              "(known: name, tag, layer, active, position, rotation, scale, components, children)"}},
+        BrokenCase{"Broken/deep_nesting",
+                   {"fixtures/Broken/deep_nesting.json: /objects/0/components/0/values/0/0/0/",
+                    ": nested deeper than 64 levels"}},
+        BrokenCase{"Broken/number_overflow",
+                   {"fixtures/Broken/number_overflow.json: /objects/0/position/0: number out of "
+                    "range"}},
+        BrokenCase{"Broken/position_out_of_range",
+                   {"fixtures/Broken/position_out_of_range.json: /objects/0/position/0: expected "
+                    "a number from -100000 to 100000, got 1e+39"}},
+        BrokenCase{"Broken/bad_friction",
+                   {"fixtures/Broken/bad_friction.json: /objects/0/components/0/friction "
+                    "(BoxCollider2D): expected a friction of at least 0, got -0.5 (object "
+                    "\"Ground\")"}},
+        BrokenCase{"Broken/int_out_of_range",
+                   {"fixtures/Broken/int_out_of_range.json: /objects/0/components/0/count "
+                    "(TestProbe): expected an integer from -2147483648 to 2147483647, got "
+                    "5000000000"}},
         BrokenCase{"Broken/bad_layer",
                    {"fixtures/Broken/bad_layer.json: /objects/0/layer: expected a layer number "
                     "0-31, got 32"}},
@@ -578,6 +597,10 @@ TEST_F(TemplatesTest, MessagesForDocumentsInMemoryUseTheirLabel) {
       {R"({"root": {}, "extra": 1})",
        "test.json: /extra: unknown key \"extra\" (known: root, objects, meta)"},
       {R"([1, 2])", "test.json: /: expected an object"},
+      // A line break inside a quoted name is written out, so the message stays one line.
+      {R"({"objects": [{"components": [{"type": "Line\nRenderer"}]}]})",
+       "test.json: /objects/0/components/0/type: unknown component type \"Line\\nRenderer\""},
+      {R"({"objects": [{"na\tme": 1}]})", "test.json: /objects/0: unknown key \"na\\tme\""},
       {"{\"objects\": [\n  {\"name\": \"A\"},\n]}", "test.json: line 3, column 1: syntax error"},
   };
   for (auto& c : cases) {
@@ -585,6 +608,73 @@ TEST_F(TemplatesTest, MessagesForDocumentsInMemoryUseTheirLabel) {
     EXPECT_THAT(err, StartsWith(c.expected)) << c.text;
     EXPECT_EQ(err.find('\n'), std::string::npos) << err;
   }
+}
+
+// Whole numbers inside the field's range are taken as they are; anything outside is refused,
+// never wrapped.
+TEST_F(TemplatesTest, IntegerFieldsTakeOnlyWholeNumbersInsideTheirRange) {
+  struct Case {
+    const char* value;
+    int read;           // when taken
+    const char* error;  // when refused: the start of the message after the path
+  } cases[] = {
+      {"2147483647", 2147483647, nullptr},
+      {"-2147483648", -2147483647 - 1, nullptr},
+      {"3.0", 3, nullptr},
+      {"-2e9", -2000000000, nullptr},
+      {"2147483648", 0, "expected an integer from -2147483648 to 2147483647, got 2147483648"},
+      {"-2147483649", 0, "expected an integer from -2147483648 to 2147483647, got -2147483649"},
+      {"18446744073709551615", 0, "expected an integer from -2147483648"},
+      {"3e9", 0, "expected an integer from -2147483648 to 2147483647, got 3000000000.0"},
+      {"1e300", 0, "expected an integer from -2147483648"},
+      {"2.5", 0, "expected an integer, got number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    std::string text =
+        std::string(R"({"objects": [{"components": [{"type": "TestProbe", "count": )") + c.value +
+        "}]}]}";
+    if (c.error) {
+      EXPECT_THAT(errorOf(text),
+                  StartsWith(std::string("test.json: /objects/0/components/0/count (TestProbe): ") +
+                             c.error));
+      continue;
+    }
+    engine.openEmptyScene();
+    buildScene(text);
+    EXPECT_EQ(engine.scene().roots()[0]->getComponent<TestProbe>()->count, c.read);
+  }
+}
+
+// Nesting far beyond the limit, and numbers no float field can hold, are one-line errors
+// rather than a stack overflow or an exception.
+TEST_F(TemplatesTest, HugeNestingAndHugeNumbersAreRefusedWithTheirPath) {
+  std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  struct Case {
+    std::string text;
+    const char* expected;
+  } cases[] = {
+      {R"({"objects": [{"components": [{"type": "TestProbe", "values": )" + deep + "}]}]}",
+       "test.json: /objects/0/components/0/values/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0"},
+      {"{\"objects\": " + std::string(100000, '['), "test.json: /objects/0/0/0/0/0/0/0/0/0"},
+      {R"({"objects": [{"components": [{"type": "TestProbe", "speed": 1e39}]}]})",
+       "test.json: /objects/0/components/0/speed (TestProbe): expected a number from -1000000 "
+       "to 1000000, got 1e+39"},
+      {R"({"objects": [{"components": [{"type": "TestProbe", "offset": [0, -1e400]}]}]})",
+       "test.json: /objects/0/components/0/offset/1: number out of range"},
+      {R"({"objects": [{"components": [{"type": "TestProbe", "tint": [1, 1, 1e30]}]}]})",
+       "test.json: /objects/0/components/0/tint (TestProbe): expected a number from -1000000"},
+      {R"({"objects": [{"scale": 1e5}]})",
+       "test.json: /objects/0/scale: expected a number from -1000 to 1000, got 100000"},
+      {R"({"objects": [{"rotation": -1e7}]})",
+       "test.json: /objects/0/rotation: expected a number from -1000000 to 1000000"},
+  };
+  for (const Case& c : cases) {
+    std::string err = errorOf(c.text);
+    EXPECT_THAT(err, StartsWith(c.expected)) << err.substr(0, 200);
+    EXPECT_EQ(err.find('\n'), std::string::npos);
+  }
+  EXPECT_THAT(errorOf(cases[0].text), HasSubstr(": nested deeper than 64 levels"));
 }
 
 TEST_F(TemplatesTest, TheFirstFaultInFileOrderIsReported) {
@@ -637,6 +727,38 @@ TEST(SceneTable, ListsTheGameScenes) {
     EXPECT_EQ(byIndex->templatePath, r.templatePath);
     EXPECT_EQ(e.sceneInfo(r.name), byIndex);
   }
+}
+
+// ------------------------------------------------------------------ the registry
+
+// A name registered twice keeps its first registration intact (by name and by type) and the
+// refusal names both.
+TEST(Registry, ASecondRegistrationOfATypeNameIsRefusedNamingBoth) {
+  Registry r;
+  LogCapture log;
+  EXPECT_TRUE(r.add<TestCounter>(
+      "Twice", [](TypeBuilder<TestCounter>& t) { t.op("Ping", &TestCounter::Ping); },
+      "/build/inkfall/src/drawing/first.cpp"));
+  EXPECT_FALSE(r.add<TestMarker>(
+      "Twice", [](TypeBuilder<TestMarker>& t) { t.field("id", &TestMarker::id); },
+      "/build/inkfall/tests/data/second.cpp"));
+  const TypeInfo* byName = r.find("Twice");
+  ASSERT_NE(byName, nullptr);
+  EXPECT_EQ(byName->type, std::type_index(typeid(TestCounter)));
+  EXPECT_NE(byName->findOperation("Ping"), nullptr);
+  EXPECT_EQ(r.find(std::type_index(typeid(TestCounter))), byName);
+  EXPECT_EQ(r.find(std::type_index(typeid(TestMarker))), nullptr);
+  EXPECT_EQ(r.names(), std::vector<std::string>{"Twice"});
+  ASSERT_EQ(r.problems().size(), 1u);
+  const std::string& line = r.problems()[0];
+  EXPECT_THAT(line, HasSubstr("\"Twice\" is registered twice"));
+  EXPECT_THAT(line, HasSubstr("ink::testing::TestCounter (src/drawing/first.cpp)"));
+  EXPECT_THAT(line, HasSubstr("ink::testing::TestMarker (tests/data/second.cpp)"));
+  EXPECT_TRUE(log.contains(line));
+}
+
+TEST(Registry, TheGameRegistersEveryTypeNameOnce) {
+  EXPECT_TRUE(Registry::global().problems().empty()) << Registry::global().problems()[0];
 }
 
 }  // namespace

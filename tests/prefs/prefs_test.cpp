@@ -69,6 +69,28 @@ std::string integrityCheck(const fs::path& file) {
   return result;
 }
 
+// "key=value" for every row of the file, in key order, read by a connection of its own (the
+// store may still be open).
+std::string rowsOnFile(const fs::path& file) {
+  sqlite3* db = nullptr;
+  std::string out;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT key, value FROM prefs ORDER BY key", -1, &st, nullptr);
+    while (st && sqlite3_step(st) == SQLITE_ROW) {
+      if (!out.empty()) out += ' ';
+      out += reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+      out += '=';
+      out += reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    }
+    sqlite3_finalize(st);
+  } else {
+    out = "cannot open";
+  }
+  sqlite3_close(db);
+  return out;
+}
+
 bool readInt(int fd, int& value) {
   size_t got = 0;
   char* p = reinterpret_cast<char*>(&value);
@@ -222,6 +244,35 @@ TEST_P(PrefsSemantics, DeleteKeyAndDeleteAll) {
   EXPECT_FALSE(p->hasKey("b"));
   p->setInt("a", 9);  // the store still works after being emptied
   EXPECT_EQ(p->getInt("a"), 9);
+}
+
+// A batch: its changes are read back at once inside it, a batch inside it joins it, and all of
+// them are saved together when the outermost ends.
+TEST_P(PrefsSemantics, BatchChangesAreSeenAtOnceAndKeptTogether) {
+  auto p = make();
+  p->setInt("Coin", 5);
+  p->setInt("Gone", 1);
+  const bool saved = p->batch([&] {
+    p->setInt("Coin", p->getInt("Coin") + 10);
+    EXPECT_EQ(p->getInt("Coin"), 15);
+    EXPECT_TRUE(p->batch([&] {
+      p->setInt("Coin", p->getInt("Coin") + 1);
+      p->setFloat("Volume", 0.5f);
+    }));
+    p->deleteKey("Gone");
+    EXPECT_EQ(p->getInt("Coin"), 16);
+  });
+  EXPECT_TRUE(saved);
+  EXPECT_TRUE(p->batch([] {}));  // nothing to save
+  EXPECT_EQ(p->getInt("Coin"), 16);
+  EXPECT_EQ(p->getFloat("Volume"), 0.5f);
+  EXPECT_FALSE(p->hasKey("Gone"));
+  if (!GetParam()) return;
+  p.reset();
+  Prefs again(file_);
+  EXPECT_EQ(again.getInt("Coin"), 16);
+  EXPECT_EQ(again.getFloat("Volume"), 0.5f);
+  EXPECT_FALSE(again.hasKey("Gone"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, PrefsSemantics, ::testing::Bool(),
@@ -427,6 +478,15 @@ std::string foreignDatabaseBytes(const fs::path& scratch) {
   return readBytes(scratch);
 }
 
+// A database made by some other program with `sql`, as bytes.
+std::string databaseBytes(const fs::path& scratch, const char* sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open(scratch.c_str(), &db);
+  sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  return readBytes(scratch);
+}
+
 struct BadFile {
   const char* name;
   std::function<std::string(const fs::path& scratch)> make;
@@ -491,7 +551,19 @@ INSTANTIATE_TEST_SUITE_P(
                   b.replace(b.size() / 2 / 4096 * 4096, junk.size(), junk);
                   return b;
                 }},
-        BadFile{"SomeoneElsesDatabase", foreignDatabaseBytes}),
+        BadFile{"SomeoneElsesDatabase", foreignDatabaseBytes},
+        BadFile{"ADatabaseWithoutOurTable",
+                [](const fs::path& s) {
+                  return databaseBytes(s,
+                                       "CREATE TABLE scores(player, points);"
+                                       "INSERT INTO scores VALUES ('ann', 10);");
+                }},
+        BadFile{"OurTableBesideAnotherProgramsTable",
+                [](const fs::path& s) {
+                  // Made by the store itself, then another program adds its own table.
+                  { Prefs(s).setInt("Coin", 7); }
+                  return databaseBytes(s, "CREATE TABLE notes(text);");
+                }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A damaged store whose latest changes still sit in its write-ahead log: the log is moved with it,
@@ -603,6 +675,60 @@ TEST_F(PrefsFileTest, StoreLockedByAnotherCopyOfTheGameIsNotMovedAside) {
   EXPECT_EQ(p.getInt("Coin"), 42);
 }
 
+// Two processes on one save folder: the second neither reads nor writes the file while the first
+// holds it, and is told who holds it; once the first is gone (here: killed), the store opens as
+// the first left it.
+TEST_F(PrefsFileTest, ASecondCopyOnTheSameFileIsToldAndTouchesNothing) {
+  int ready[2], release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  const pid_t first = fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    close(ready[0]);
+    close(release[1]);
+    auto* p = new Prefs(file_);  // held until the process is killed
+    p->setInt("Coin", 300);
+    int one = 1;
+    if (write(ready[1], &one, sizeof one) != ssize_t(sizeof one)) _exit(1);
+    int ignored = 0;
+    readInt(release[0], ignored);
+    p->setInt("Coin", 500);  // the first copy goes on playing
+    if (write(ready[1], &one, sizeof one) != ssize_t(sizeof one)) _exit(1);
+    pause();
+    _exit(0);
+  }
+  close(ready[1]);
+  close(release[0]);
+  int signal = 0;
+  ASSERT_TRUE(readInt(ready[0], signal));
+  {
+    LogCapture log;
+    Prefs second(file_);
+    EXPECT_TRUE(second.inUseByAnotherCopy());
+    EXPECT_EQ(second.otherCopyPid(), long(first));
+    EXPECT_FALSE(second.movedAside());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.contains("another running copy")) << log.lines()[0];
+    EXPECT_TRUE(log.contains("process " + std::to_string(first))) << log.lines()[0];
+    EXPECT_FALSE(second.hasKey("Coin")) << "the file is not read";
+    second.setInt("Coin", 10);  // this copy's own win: kept in memory only
+    EXPECT_EQ(second.getInt("Coin"), 10);
+    EXPECT_FALSE(second.hasPending());
+    int go = 1;
+    ASSERT_EQ(write(release[1], &go, sizeof go), ssize_t(sizeof go));
+    ASSERT_TRUE(readInt(ready[0], signal));
+  }  // the second copy closes while the first still plays
+  EXPECT_EQ(rowsOnFile(file_), "Coin=500");
+  ASSERT_EQ(kill(first, SIGKILL), 0);
+  ASSERT_EQ(waitpid(first, nullptr, 0), first);
+  close(ready[0]);
+  close(release[1]);
+  Prefs after(file_);
+  EXPECT_FALSE(after.inUseByAnotherCopy());
+  EXPECT_EQ(after.getInt("Coin"), 500);
+}
+
 // --- Writes that fail at run time ---------------------------------------------------------------
 
 // The child caps its file size so the write-ahead log cannot grow (as on a full disk), makes
@@ -658,6 +784,36 @@ TEST_P(PrefsWriteFailureTest, FailedWritesStayInMemoryAndAreSavedOnceWritingWork
 
 INSTANTIATE_TEST_SUITE_P(Recovery, PrefsWriteFailureTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "NextWrite" : "Close"; });
+
+// A batch whose n-th statement fails (BEGIN, a write, COMMIT): the file keeps none of it, the
+// session keeps all of it, and the next change saves the lot, with one error line and one line
+// saying saving works again.
+TEST_F(PrefsFileTest, AFailingStatementLeavesNoPartOfABatchOnFile) {
+  for (int failing = 1; failing <= 5; ++failing) {
+    SCOPED_TRACE("statement " + std::to_string(failing) + " fails");
+    std::error_code ec;
+    fs::remove(file_, ec);
+    { Prefs(file_).setInt("A", 1); }
+    LogCapture log;
+    Prefs p(file_);
+    int statement = 0;
+    p.setStatementHookForTests([&] { return ++statement != failing; });
+    const bool saved = p.batch([&] {
+      p.setInt("A", 2);
+      p.setInt("B", 2);
+      p.deleteKey("A");
+    });
+    p.setStatementHookForTests(nullptr);
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(p.hasKey("A"));
+    EXPECT_EQ(p.getInt("B"), 2);
+    EXPECT_EQ(rowsOnFile(file_), "A=1");
+    p.setInt("C", 3);
+    EXPECT_EQ(log.count("could not save a batch of 3 changes"), 1);
+    EXPECT_EQ(log.count("saving works again"), 1);
+    EXPECT_EQ(rowsOnFile(file_), "B=2 C=3");
+  }
+}
 
 }  // namespace
 }  // namespace ink

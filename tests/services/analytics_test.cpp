@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <thread>
 
 #include "platform/store/prefs.h"
 #include "services/analytics_manager.h"
@@ -12,6 +13,7 @@
 #include "services/fakes.h"
 #include "services/local_analytics.h"
 #include "services/nimbra_bridge.h"
+#include "services/sdks.h"
 #include "services/service_objects.h"
 #include "support/harness.h"
 
@@ -53,6 +55,37 @@ TEST(LocalAnalytics, AppendsOneJsonLinePerEventToTheFile) {
                                              "odd \"name\"\nwith a break"}));
 }
 
+// A short run: the engine goes while the worker's check is still on its way to logging the
+// app-open event. The event is written all the same, before the process would end.
+TEST(LocalAnalytics, AnAppOpenStillOnTheWorkerAtExitIsWritten) {
+  // The real check, with its continuation held up as a loaded machine might hold it.
+  struct SlowCheck : LocalAnalytics {
+    using LocalAnalytics::LocalAnalytics;
+    void checkAndFixDependencies(std::function<void(DependencyStatus)> done) override {
+      LocalAnalytics::checkAndFixDependencies([done](DependencyStatus status) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        done(status);
+      });
+    }
+  };
+  TempDir dir;
+  auto file = dir.path() / "analytics.jsonl";
+  {
+    ink::Engine::Config cfg;
+    cfg.headless = true;
+    cfg.dataDir = dir.path();
+    ink::Engine engine(cfg);
+    testing::Fakes fakes;
+    ServiceSdks::install(engine, std::make_shared<SlowCheck>(file), fakes.remote, fakes.ads);
+    engine.openEmptyScene();
+    createServiceObjects(engine.scene());
+    engine.run(2);  // the analytics component has started its check
+  }
+  auto lines = readLines(file);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("\"name\":\"app_open\""), std::string::npos) << lines[0];
+}
+
 TEST(LocalAnalytics, TheDependencyCheckFinishesOnAWorkerThread) {
   TempDir dir;
   std::ofstream(dir.path() / "blocker") << "a file where a folder should be";
@@ -87,8 +120,8 @@ class Analytics : public ::testing::Test {
     objs = createServiceObjects(h.scene());
     h.run(2);  // start steps: the dependency check is asked for
   }
-  AnalyticsManager& manager() { return *NimbraBridge::instance->analyticsManager(); }
-  PromotionManager& promo() { return *NimbraBridge::instance->promotionManager(); }
+  AnalyticsManager& manager() { return *NimbraBridge::instance(h.engine())->analyticsManager(); }
+  PromotionManager& promo() { return *NimbraBridge::instance(h.engine())->promotionManager(); }
   Harness h{false};
   testing::Fakes fakes;
   ServiceObjects objs;
@@ -212,9 +245,9 @@ TEST_F(Analytics, GetDataSetsUpTheBannerAsABottomLeftSquareOf15PercentOfTheWidth
   EXPECT_FLOAT_EQ(promo().bannerSize().x, 150);
   EXPECT_FLOAT_EQ(promo().bannerSize().y, 150) << "the height is taken from the width too";
   EXPECT_EQ(promo().bannerPosition(), CrossPromotionPosition::BottomLeft);
-  EXPECT_EQ(NimbraBridge::instance->GetConfig("crosspromotion_url_game"),
+  EXPECT_EQ(NimbraBridge::instance(h.engine())->GetConfig("crosspromotion_url_game"),
             "https://games.example.com/ink");
-  EXPECT_EQ(NimbraBridge::instance->GetConfig("nothing"), "");
+  EXPECT_EQ(NimbraBridge::instance(h.engine())->GetConfig("nothing"), "");
 }
 
 TEST_F(Analytics, AContinuationArrivingAfterTheComponentWentAppliesNothing) {

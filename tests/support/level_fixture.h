@@ -1,7 +1,7 @@
 // A small level built in code for drawing and play tests: a camera, ground and a wall on the
 // blocking layer 8, a box with a "BoxCheck" child, the goal zone "Target", the HUD "MainUI"
 // (UIControl + BasicModeGC with its labels, stars and sounds), the fireworks "Phao Hoa", and
-// "Draw Line" with its pen. Stroke templates "Line/0".."Line/9" are written to a temporary
+// "Draw Line" with its pen, its ink feedback and its refusal sound. Stroke templates "Line/0".."Line/9" are written to a temporary
 // resource directory so tests do not depend on the game's data files.
 #pragma once
 
@@ -24,6 +24,7 @@
 #include "play/basic_mode_gc.h"
 #include "play/target.h"
 #include "play/ui_control.h"
+#include "support/data_copy.h"
 #include "support/harness.h"
 
 namespace inkfall::testing {
@@ -51,6 +52,9 @@ struct LevelOptions {
   int pen = 0;
   bool withMainUI = true;
   bool withStrokeTemplates = true;
+  // An (empty) level file for every level number, as in the finished game: the next level
+  // and the level buttons are offered only when their file exists.
+  bool withEveryLevelFile = false;
   std::vector<int> setupStar{1, 1, 1};
   float linePointsMinDistance = 0.05f;
   // Box position; by default on the ground, left of the goal zone.
@@ -64,6 +68,8 @@ class LevelFixture {
       for (int pen = 0; pen <= 9; ++pen)
         writeFile(resources_.path() / "Line" / (std::to_string(pen) + ".json"),
                   strokeTemplateJson());
+    if (options_.withEveryLevelFile)
+      ink::testing::DataCopy::writePlaceholderLevels(resources_.path());
     harness_ = std::make_unique<ink::testing::Harness>(false, resources_.path());
     prefs().setInt("Pen", options_.pen);
     build();
@@ -119,6 +125,8 @@ class LevelFixture {
   ink::GameObject* pen = nullptr;
   ink::Rigidbody2D* penBody = nullptr;
   ink::CircleCollider2D* penCircle = nullptr;
+  InkFeedback* feedback = nullptr;
+  ink::AudioSource* refusedAudio = nullptr;
 
  private:
   ink::AudioSource* sound(ink::GameObject* parent, const char* name, const char* clip, bool on,
@@ -194,6 +202,11 @@ class LevelFixture {
     draw->speed = 50;
     draw->penRb = penBody;
     draw->layer = ink::LayerMask::of({kBlockingLayer});
+    feedback = s.createObject("Ink Feedback", drawObject)->addComponent<InkFeedback>();
+    draw->feedback = feedback;
+    refusedAudio = sound(drawObject, "Refused", "no", true);
+    refusedAudio->playOnAwake = false;
+    draw->refusedAudio = refusedAudio;
   }
 
   void buildMainUI() {

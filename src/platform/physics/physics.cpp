@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
-#include <fstream>
+#include <mutex>
 
+#include "platform/base/json_read.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics_internal.h"
@@ -48,16 +49,19 @@ std::string PhysicsSettings::parse(const json& doc, PhysicsSettings& out) {
     const json& g = doc["gravity"];
     if (!g.is_array() || g.size() != 2 || !g[0].is_number() || !g[1].is_number())
       return "/gravity: expected [x, y]";
-    s.gravity = {g[0].get<float>(), g[1].get<float>()};
-    if (!finite(s.gravity)) return "/gravity: expected finite numbers";
+    try {
+      s.gravity = {readNumber(g[0]), readNumber(g[1])};
+    } catch (const FieldError& e) {
+      return std::string("/gravity: ") + e.what();
+    }
   }
   for (const char* key : {"velocityIterations", "positionIterations"}) {
     if (!doc.contains(key)) continue;
     const json& v = doc[key];
-    if (!v.is_number_integer() || v.get<int>() < 1 || v.get<int>() > 100)
+    if (!v.is_number_integer() || v.get<int64_t>() < 1 || v.get<int64_t>() > 100)
       return std::string("/") + key + ": expected an integer 1-100";
     (std::string(key) == "velocityIterations" ? s.velocityIterations : s.positionIterations) =
-        v.get<int>();
+        int(v.get<int64_t>());
   }
   if (doc.contains("ignore")) {
     const json& list = doc["ignore"];
@@ -66,11 +70,11 @@ std::string PhysicsSettings::parse(const json& doc, PhysicsSettings& out) {
     for (size_t i = 0; i < list.size(); ++i) {
       const json& p = list[i];
       auto layerOk = [](const json& l) {
-        return l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() < 32;
+        return l.is_number_integer() && l.get<int64_t>() >= 0 && l.get<int64_t>() < 32;
       };
       if (!p.is_array() || p.size() != 2 || !layerOk(p[0]) || !layerOk(p[1]))
         return "/ignore/" + std::to_string(i) + ": expected a pair of layers 0-31";
-      s.ignore.emplace_back(p[0].get<int>(), p[1].get<int>());
+      s.ignore.emplace_back(int(p[0].get<int64_t>()), int(p[1].get<int64_t>()));
     }
   }
   out = s;
@@ -82,19 +86,19 @@ std::string PhysicsSettings::parse(const json& doc, PhysicsSettings& out) {
 PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
   impl_ = std::make_unique<WorldImpl>(*this, scene);
   // Project-wide settings; a missing file keeps the defaults.
-  std::filesystem::path file = scene.engine().config().resourceDir / "physics.json";
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return;
-  std::ifstream in(file);
-  json doc = json::parse(in, nullptr, false);
-  if (doc.is_discarded()) {
-    Log::error(file.string() + ": not valid JSON; physics keeps its defaults");
+  const DataFiles& files = scene.engine().files();
+  std::optional<std::string> text = files.read("physics.json");
+  if (!text) return;
+  json doc;
+  std::string why;
+  if (!readJson(*text, doc, &why)) {
+    Log::error(files.label("physics.json") + ": " + why + "; physics keeps its defaults");
     return;
   }
   PhysicsSettings s;
   std::string err = PhysicsSettings::parse(doc, s);
   if (!err.empty()) {
-    Log::error(file.string() + ": " + err);
+    Log::error(files.label("physics.json") + ": " + err);
     return;
   }
   apply(s);
@@ -269,9 +273,34 @@ INK_COMPONENT(PhysicsSettings2D, "PhysicsSettings2D") {
 
 namespace physics_detail {
 
+namespace {
+
+// Box2D keeps one table for the whole process, the contact kinds per pair of shape types, and
+// fills it lazily when the first contact of the process is made, without a lock. Worlds on
+// several threads (the level probe runs one per thread) would race to fill it; one contact
+// made here, before any world exists, fills it once for all. (Box2D's other process-wide
+// values are statistics counters of its distance and time-of-impact routines: written by
+// every world, read by none, so they change no result.)
+void fillContactTableOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    b2World w(b2Vec2(0, 0));
+    b2CircleShape circle;
+    circle.m_radius = 0.5f;
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    w.CreateBody(&def)->CreateFixture(&circle, 1);
+    w.CreateBody(&def)->CreateFixture(&circle, 1);
+    w.Step(1.f / 60.f, 1, 1);  // the two overlapping circles make the process's first contact
+  });
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- bookkeeping
 
 WorldImpl::WorldImpl(PhysicsWorld& o, Scene& s) : owner(o), scene(s), world(b2Vec2(0, -9.81f)) {
+  fillContactTableOnce();
   world.SetContactListener(this);
   world.SetDestructionListener(this);
   world.SetContactFilter(this);

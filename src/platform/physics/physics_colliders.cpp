@@ -721,9 +721,9 @@ void checked(C& c, const json& j, FieldContext& ctx, std::string (*check)(V), vo
 INK_COMPONENT(Collider2D, "Collider2D") {
   t.property("offset", &Collider2D::setOffset);
   t.property("isTrigger", &Collider2D::setTrigger);
-  t.property("friction", &Collider2D::setFriction);
-  t.property("bounciness", &Collider2D::setBounciness);
-  t.property("density", &Collider2D::setDensity);
+  numberAtLeast(t, "friction", &Collider2D::setFriction, 0, "a friction");
+  numberAtLeast(t, "bounciness", &Collider2D::setBounciness, 0, "a bounciness");
+  numberAtLeast(t, "density", &Collider2D::setDensity, 0, "a density (kg/m²)");
 }
 
 INK_COMPONENT(BoxCollider2D, "BoxCollider2D") {
