@@ -14,6 +14,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "drawing/draw_line.h"
 #include "platform/base/log.h"
@@ -22,6 +23,7 @@
 #include "platform/physics/physics.h"
 #include "play/basic_mode_gc.h"
 #include "play/level_proof.h"
+#include "save/keys.h"
 
 namespace {
 
@@ -55,6 +57,42 @@ void BM_FirstLevelLoad(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_FirstLevelLoad)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same first level load as a run of the game meets it: the game reads the level the menus
+// lead to on a thread of its own from its start (Templates::prefetch), the home screen shows for
+// half a second (30 frames at 60 a second: no player reaches a level sooner), then the level
+// opens.
+void BM_FirstLevelLoadFromTheMenus(benchmark::State& state) {
+  ink::Log::setEcho(false);
+  auto dir = scratch();
+  for (auto _ : state) {
+    ink::Engine::Config cfg;
+    cfg.headless = true;
+    cfg.dataDir = dir;
+    ink::Engine engine(cfg);
+    engine.templates().prefetch({inkfall::levels::levelTemplate(1)});
+    const ink::SceneInfo* home = engine.sceneInfo("Home");
+    if (!home || !engine.openScene(*home)) {
+      state.SkipWithError("the Home scene did not open");
+      break;
+    }
+    for (int i = 0; i < 30; ++i) {  // at 60 frames a second, as the window runs them
+      engine.tick();
+      std::this_thread::sleep_for(std::chrono::microseconds(16667));
+    }
+    auto t0 = std::chrono::steady_clock::now();
+    inkfall::LevelRun run(engine, 1);
+    engine.tick();
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    if (!run.ok()) state.SkipWithError(run.error().c_str());
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_FirstLevelLoadFromTheMenus)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Opening level 1 in a running game: the template is cached after the first load, as it is
 // when the player restarts a level.

@@ -16,6 +16,7 @@
 #include "platform/audio/audio.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
+#include "platform/core/templates.h"
 #include "platform/io/window.h"
 #include "platform/render/render.h"
 #include "platform/render/render_sdl.h"
@@ -177,6 +178,13 @@ int run(const Options& o) {
     engine.setRenderer(
         std::make_unique<ink::NullRenderBackend>(ink::Vec2{float(o.width), float(o.height)}));
   }
+
+  // The level the menus lead to (the last one played) is read on a thread of its own while
+  // they run, so opening it does not wait for its files: the shared level templates are most
+  // of a first level load.
+  int nextLevel = o.level ? *o.level : engine.prefs().getInt(inkfall::keys::kLoadLevel, 1);
+  if (nextLevel >= 1 && nextLevel <= 999)
+    engine.templates().prefetch({inkfall::levels::levelTemplate(nextLevel)});
 
   if (!openFirstScene(engine, o)) return 1;
   if (session) session->begin(engine);

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <mutex>
+#include <thread>
 
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
@@ -344,6 +347,50 @@ TEST_F(TemplatesTest, LoadsAreCachedUntilCleared) {
   EXPECT_NE(a, c);
   EXPECT_EQ(a->file(), "fixtures/Line/0.json");
   EXPECT_EQ(a->resourcePath(), "Line/0");
+}
+
+// The fixture files, noting which thread read which file.
+class WatchedFiles : public FolderFiles {
+ public:
+  using FolderFiles::FolderFiles;
+  std::optional<std::string> read(std::string_view path, std::string* error) const override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    reads_.push_back({std::string(path), std::this_thread::get_id()});
+    return FolderFiles::read(path, error);
+  }
+  std::vector<std::pair<std::string, std::thread::id>> reads() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return reads_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::vector<std::pair<std::string, std::thread::id>> reads_;
+};
+
+// A prefetch reads templates and what they include on a thread of its own, once: load() then
+// hands out what it read, and still reports a broken file as always.
+TEST_F(TemplatesTest, PrefetchedTemplatesAreReadOnAThreadOfTheirOwn) {
+  auto files = std::make_shared<WatchedFiles>(kFixtures);
+  Templates t(files);
+  t.prefetch({"Level/001", "Broken/duplicate_key"});
+  Prefab level = t.load("Level/001");  // waits for the thread when it has not finished
+  ASSERT_TRUE(level);
+  EXPECT_TRUE(t.load("Shared/Shell"));
+  EXPECT_EQ(t.load("Level/001"), level);
+  std::string err;
+  EXPECT_FALSE(t.load("Broken/duplicate_key", &err));
+  EXPECT_THAT(err, HasSubstr("\"MainUI\" is given twice"));
+  std::map<std::string, int> readsOf;
+  for (auto& [path, thread] : files->reads()) {
+    ++readsOf[path];
+    if (path != "Broken/duplicate_key.json")
+      EXPECT_NE(thread, std::this_thread::get_id()) << path << " was read on this thread";
+  }
+  EXPECT_EQ(readsOf["Level/001.json"], 1);
+  EXPECT_EQ(readsOf["Shared/Shell.json"], 1);
+  // A prefetch nobody waits for ends with its reader.
+  t.prefetch({"Line/0"});
 }
 
 // ------------------------------------------------------------------ prefabs and bindings

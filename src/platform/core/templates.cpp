@@ -8,9 +8,12 @@
 // Instantiation repeats pass 3 for real and hands the tree to the scene, which wakes it.
 #include "platform/core/templates.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+#include <thread>
 
 #include "platform/base/json_read.h"
 #include "platform/core/scene.h"
@@ -652,7 +655,40 @@ Prefab TemplateBuilder::loadPrefab(const std::string& resourcePath) {
 Templates::Templates(std::shared_ptr<const DataFiles> files) : files_(std::move(files)) {}
 Templates::Templates(std::filesystem::path root)
     : Templates(std::make_shared<FolderFiles>(std::move(root))) {}
-Templates::~Templates() = default;
+struct Templates::Prefetch {
+  std::vector<std::string> paths;
+  std::map<std::string, Prefab, std::less<>> cache;
+  std::atomic<bool> done{false};
+  std::thread worker;
+};
+
+Templates::~Templates() { takePrefetched(true); }
+
+void Templates::prefetch(std::vector<std::string> paths) {
+  takePrefetched(true);
+  prefetch_ = std::make_unique<Prefetch>();
+  prefetch_->paths = std::move(paths);
+  Prefetch* job = prefetch_.get();
+  // Its own reader and cache: nothing is shared with this thread but the (read-only) files and
+  // component registry, until takePrefetched() joins it.
+  prefetch_->worker = std::thread([job, files = files_] {
+    try {
+      Templates reader(files);
+      for (const std::string& path : job->paths) reader.load(path);
+      job->cache = std::move(reader.cache_);
+    } catch (...) {
+      job->cache.clear();  // load() reads them again and reports what is wrong
+    }
+    job->done = true;
+  });
+}
+
+void Templates::takePrefetched(bool wait) {
+  if (!prefetch_ || (!wait && !prefetch_->done)) return;
+  prefetch_->worker.join();
+  for (auto& [path, prefab] : prefetch_->cache) cache_.emplace(path, std::move(prefab));
+  prefetch_.reset();
+}
 
 std::filesystem::path Templates::fileFor(std::string_view resourcePath) const {
   return root() / (std::string(resourcePath) + ".json");
@@ -667,6 +703,10 @@ bool Templates::exists(std::string_view resourcePath) const {
 }
 
 Prefab Templates::load(std::string_view resourcePath, std::string* error) {
+  if (prefetch_) {
+    const auto& asked = prefetch_->paths;
+    takePrefetched(std::find(asked.begin(), asked.end(), resourcePath) != asked.end());
+  }
   Failure why;
   Prefab p = loadNested(resourcePath, false, &why);
   if (!p && error)
@@ -860,6 +900,9 @@ bool Templates::buildScene(const Template& t, Scene& scene, std::string* error) 
   return true;
 }
 
-void Templates::clearCache() { cache_.clear(); }
+void Templates::clearCache() {
+  takePrefetched(true);
+  cache_.clear();
+}
 
 }  // namespace ink

@@ -133,7 +133,17 @@ class Templates {
 
   void clearCache();
 
+  // Reads these templates (and what they include) on a thread of its own, so that a later
+  // load() finds them ready: for what a player will soon open (the level the menus lead to)
+  // while the menus run. load() takes the thread's work as soon as it is done, and waits for it
+  // when it asks for one of `paths` before then. A template the thread could not read is left
+  // for load() to read and report.
+  void prefetch(std::vector<std::string> paths);
+
  private:
+  struct Prefetch;
+  void takePrefetched(bool wait);
+  std::unique_ptr<Prefetch> prefetch_;
   friend class TemplateReader;
   friend class TemplateBuilder;
   struct Failure {
