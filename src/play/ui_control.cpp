@@ -8,6 +8,7 @@
 #include "platform/core/scene.h"
 #include "platform/store/prefs.h"
 #include "save/keys.h"
+#include "save/progress.h"
 #include "services/applovin_bridge.h"
 #include "services/nimbra_bridge.h"
 
@@ -109,15 +110,7 @@ void UIControl::handPrompt() {
   }
 }
 
-void UIControl::SetPenLoad() {
-  ink::Prefs& prefs = engine().prefs();
-  for (int i = 0; i <= 5; ++i) {
-    if (prefs.getInt(keys::penOwned(i), 0) == 0) {
-      prefs.setInt(keys::kClaimPen, i);
-      return;
-    }
-  }
-}
+void UIControl::SetPenLoad() { Progress(engine().prefs()).recordNextPenToClaim(); }
 
 void UIControl::ShowLevelNumber() {
   if (level > levels::kLevelCount) return;

@@ -7,9 +7,9 @@
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
-#include "platform/store/prefs.h"
 #include "play/ui_control.h"
 #include "save/keys.h"
+#include "save/progress.h"
 #include "services/applovin_bridge.h"
 #include "services/callbacks.h"
 #include "services/nimbra_bridge.h"
@@ -17,20 +17,6 @@
 namespace inkfall {
 
 namespace {
-
-// What a star result is worth in coins over all the wins of one level.
-int coinsWorth(int stars) {
-  switch (stars) {
-    case 1:
-      return 50;
-    case 2:
-      return 100;
-    case 3:
-      return 200;
-    default:
-      return 0;
-  }
-}
 
 template <class T>
 T* componentOn(ink::Scene& scene, const char* objectName) {
@@ -44,11 +30,6 @@ void hide(const ink::Handle<ink::GameObject>& object) {
 
 }  // namespace
 
-int coinReward(int stars, int record) {
-  if (stars < 1 || stars <= record) return 0;
-  return coinsWorth(stars) - coinsWorth(record < 0 ? 0 : record);
-}
-
 void LevelComplete::start() {
   // The completion pass: start runs once, in the frame after the panel is first shown, however
   // often the win sequence shows it again.
@@ -59,42 +40,23 @@ void LevelComplete::start() {
     ink::Log::error("LevelComplete on \"" + gameObject().name +
                     "\": the level root (two up) must be named with the three-digit level number");
 
-  writeUnlock();
-
   drawLine = componentOn<DrawLine>(scene(), "Draw Line");
   uiControl = componentOn<UIControl>(scene(), "MainUI");
   if (!drawLine) ink::Log::error("LevelComplete: no DrawLine on an object \"Draw Line\"");
   if (!uiControl) ink::Log::error("LevelComplete: no UIControl on an object \"MainUI\"");
 
+  // The whole win (unlock value, coins and star record, rating counter) is written in one
+  // transaction before anything shows it, so a crash can neither tear it nor pay it twice.
+  const CoinPay pay = Progress(engine().prefs()).payWin(level, stars());
+
   ShowCountLine();
   ShowStar();
-  ShowCoin();
+  showCoinPaid(pay);
   LoadClaimPen();
   if (tempCoin <= 0) disableX2();  // nothing to double
-
-  ink::Prefs& prefs = engine().prefs();
-  prefs.setInt(keys::kShowRate, prefs.getInt(keys::kShowRate, 0) + 1);
 }
 
-void LevelComplete::writeUnlock() {
-  const int mode = levels::modeOf(level);
-  if (level < 1 || mode == 0) return;
-  // The last two levels of a mode open nothing: L + 2 would point past the mode.
-  if (level > levels::modeLastLevel(mode) - 2) return;
-  ink::Prefs& prefs = engine().prefs();
-  const std::string key = levels::unlockKey(mode);
-  const int value = level + 2;
-  if (mode == 1 || mode == 2) {
-    // Basic and collect wood only ever open further. (Writing only while the stored value is
-    // below the level itself would leave the next level locked after winning the level the
-    // value points at.)
-    if (prefs.getInt(key, 0) < value) prefs.setInt(key, value);
-  } else {
-    // Water and space store the global number, which is above every level-in-mode (1–20), so
-    // any value written opens the whole mode, even one lower than before.
-    prefs.setInt(key, value);
-  }
-}
+int LevelComplete::stars() const { return uiControl ? uiControl->countStar : 0; }
 
 void LevelComplete::ShowCountLine() {
   if (!countLine) return;
@@ -103,45 +65,42 @@ void LevelComplete::ShowCountLine() {
 }
 
 void LevelComplete::ShowStar() {
-  const int stars = uiControl ? uiControl->countStar : 0;
-  if (stars <= 2) hide(star3);
-  if (stars <= 1) hide(star2);
-  if (stars <= 0) hide(star1);
+  const int s = stars();
+  if (s <= 2) hide(star3);
+  if (s <= 1) hide(star2);
+  if (s <= 0) hide(star1);
 }
 
 void LevelComplete::ShowCoin() {
-  const int stars = uiControl ? uiControl->countStar : 0;
-  if (stars <= 0) {
-    if (showCoin) showCoin->setText("+0");
-    tempCoin = 0;
-    return;
+  showCoinPaid(Progress(engine().prefs()).payCoins(level, stars()));
+}
+
+void LevelComplete::showCoinPaid(const CoinPay& pay) {
+  switch (pay.outcome) {
+    case CoinPay::Outcome::NoStars:
+      if (showCoin) showCoin->setText("+0");
+      tempCoin = 0;
+      break;
+    case CoinPay::Outcome::NoLevel:  // the label keeps its scene text
+      break;
+    case CoinPay::Outcome::NotBeaten:
+      // Not better than before: nothing paid, and tempCoin keeps its scene value.
+      if (showCoin) showCoin->setText("+0");
+      break;
+    case CoinPay::Outcome::Paid:
+      if (showCoin) showCoin->setText("+" + std::to_string(pay.coins));
+      tempCoin = pay.coins;
+      break;
   }
-  const int mode = levels::modeOf(level);
-  if (level < 1 || mode == 0) return;  // no level: the label keeps its scene text
-  ink::Prefs& prefs = engine().prefs();
-  const std::string recordKey = keys::starRecord(mode, levels::levelInMode(level));
-  const int record = prefs.getInt(recordKey, 0);
-  if (stars <= record) {
-    // Not better than before: nothing paid, and tempCoin keeps its scene value.
-    if (showCoin) showCoin->setText("+0");
-    return;
-  }
-  const int amount = coinReward(stars, record);
-  if (showCoin) showCoin->setText("+" + std::to_string(amount));
-  tempCoin = amount;
-  prefs.setInt(keys::kCoin, prefs.getInt(keys::kCoin, 0) + amount);
-  prefs.setInt(recordKey, stars);
 }
 
 void LevelComplete::LoadClaimPen() {
-  ink::Prefs& prefs = engine().prefs();
-  ink::Log::info("ClaimPen " + std::to_string(prefs.getInt(keys::kClaimPen, 0)));
+  const Progress progress(engine().prefs());
+  ink::Log::info("ClaimPen " + std::to_string(progress.claimPenCounter()));
   // Pen 0 is the starting pen and has no meter: entry n − 1 is pen n.
-  for (size_t n = 1; n <= pen.size(); ++n) {
-    if (prefs.getInt(keys::penOwned(int(n)), 0) != 0) continue;
-    if (const auto& meter = pen[n - 1]) meter->setActive(true);
-    return;
-  }
+  const int next = progress.nextPenToWin(int(pen.size()));
+  if (next == 0) return;
+  if (const auto& meter = pen[size_t(next) - 1]) meter->setActive(true);
 }
 
 void LevelComplete::WatchVideoX2Coin() {
@@ -170,8 +129,7 @@ void LevelComplete::x2Completed() {
   x2Paid_ = true;
   // The first half was paid by the coin reward: the label shows both together.
   if (showCoin) showCoin->setText("+" + std::to_string(2 * tempCoin));
-  ink::Prefs& prefs = engine().prefs();
-  prefs.setInt(keys::kCoin, prefs.getInt(keys::kCoin, 0) + tempCoin);
+  Progress(engine().prefs()).payDouble(tempCoin);
   disableX2();
 }
 

@@ -3,6 +3,8 @@
 // unlock value, shows the strokes and the stars of this play, pays coins when the star record
 // is beaten and stores the new record, shows the meter of the next pen to be won and counts the
 // win for the rating prompt. Its x2 button pays this win's coins once more after a rewarded ad.
+// What is paid and stored is the progress model's rule (save/progress.h), which writes the whole
+// win in one transaction; this screen shows what it answers.
 #pragma once
 
 #include <vector>
@@ -10,16 +12,12 @@
 #include "platform/base/handle.h"
 #include "platform/core/object.h"
 #include "platform/ui/ui_controls.h"
+#include "save/progress.h"  // coinReward, for the screen's callers
 
 namespace inkfall {
 
 class DrawLine;
 class UIControl;
-
-// Coins a play with `stars` pays against the star record `record`: the difference between what
-// the two results are worth (0, 50, 100, 200 for 0–3 stars), so a level pays 50, 100 or 200 in
-// all, however the player improves. 0 unless the play beats the record.
-int coinReward(int stars, int record);
 
 class LevelComplete : public ink::Component {
  private:
@@ -45,7 +43,8 @@ class LevelComplete : public ink::Component {
   void ShowCountLine();
   // Hides the star images above the HUD's rating.
   void ShowStar();
-  // The coin reward and the new star record.
+  // The coin reward and the new star record (the completion pass pays them with the rest of the
+  // win; called on its own it pays them alone).
   void ShowCoin();
   // Shows the meter of the lowest-numbered pen not owned yet.
   void LoadClaimPen();
@@ -58,7 +57,8 @@ class LevelComplete : public ink::Component {
   void start() override;
 
  private:
-  void writeUnlock();
+  void showCoinPaid(const CoinPay& pay);
+  int stars() const;
   void disableX2();
   void x2Completed();
 

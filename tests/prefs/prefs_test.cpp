@@ -69,6 +69,28 @@ std::string integrityCheck(const fs::path& file) {
   return result;
 }
 
+// "key=value" for every row of the file, in key order, read by a connection of its own (the
+// store may still be open).
+std::string rowsOnFile(const fs::path& file) {
+  sqlite3* db = nullptr;
+  std::string out;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT key, value FROM prefs ORDER BY key", -1, &st, nullptr);
+    while (st && sqlite3_step(st) == SQLITE_ROW) {
+      if (!out.empty()) out += ' ';
+      out += reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+      out += '=';
+      out += reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    }
+    sqlite3_finalize(st);
+  } else {
+    out = "cannot open";
+  }
+  sqlite3_close(db);
+  return out;
+}
+
 bool readInt(int fd, int& value) {
   size_t got = 0;
   char* p = reinterpret_cast<char*>(&value);
@@ -222,6 +244,35 @@ TEST_P(PrefsSemantics, DeleteKeyAndDeleteAll) {
   EXPECT_FALSE(p->hasKey("b"));
   p->setInt("a", 9);  // the store still works after being emptied
   EXPECT_EQ(p->getInt("a"), 9);
+}
+
+// A batch: its changes are read back at once inside it, a batch inside it joins it, and all of
+// them are saved together when the outermost ends.
+TEST_P(PrefsSemantics, BatchChangesAreSeenAtOnceAndKeptTogether) {
+  auto p = make();
+  p->setInt("Coin", 5);
+  p->setInt("Gone", 1);
+  const bool saved = p->batch([&] {
+    p->setInt("Coin", p->getInt("Coin") + 10);
+    EXPECT_EQ(p->getInt("Coin"), 15);
+    EXPECT_TRUE(p->batch([&] {
+      p->setInt("Coin", p->getInt("Coin") + 1);
+      p->setFloat("Volume", 0.5f);
+    }));
+    p->deleteKey("Gone");
+    EXPECT_EQ(p->getInt("Coin"), 16);
+  });
+  EXPECT_TRUE(saved);
+  EXPECT_TRUE(p->batch([] {}));  // nothing to save
+  EXPECT_EQ(p->getInt("Coin"), 16);
+  EXPECT_EQ(p->getFloat("Volume"), 0.5f);
+  EXPECT_FALSE(p->hasKey("Gone"));
+  if (!GetParam()) return;
+  p.reset();
+  Prefs again(file_);
+  EXPECT_EQ(again.getInt("Coin"), 16);
+  EXPECT_EQ(again.getFloat("Volume"), 0.5f);
+  EXPECT_FALSE(again.hasKey("Gone"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, PrefsSemantics, ::testing::Bool(),
@@ -658,6 +709,36 @@ TEST_P(PrefsWriteFailureTest, FailedWritesStayInMemoryAndAreSavedOnceWritingWork
 
 INSTANTIATE_TEST_SUITE_P(Recovery, PrefsWriteFailureTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "NextWrite" : "Close"; });
+
+// A batch whose n-th statement fails (BEGIN, a write, COMMIT): the file keeps none of it, the
+// session keeps all of it, and the next change saves the lot, with one error line and one line
+// saying saving works again.
+TEST_F(PrefsFileTest, AFailingStatementLeavesNoPartOfABatchOnFile) {
+  for (int failing = 1; failing <= 5; ++failing) {
+    SCOPED_TRACE("statement " + std::to_string(failing) + " fails");
+    std::error_code ec;
+    fs::remove(file_, ec);
+    { Prefs(file_).setInt("A", 1); }
+    LogCapture log;
+    Prefs p(file_);
+    int statement = 0;
+    p.setStatementHookForTests([&] { return ++statement != failing; });
+    const bool saved = p.batch([&] {
+      p.setInt("A", 2);
+      p.setInt("B", 2);
+      p.deleteKey("A");
+    });
+    p.setStatementHookForTests(nullptr);
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(p.hasKey("A"));
+    EXPECT_EQ(p.getInt("B"), 2);
+    EXPECT_EQ(rowsOnFile(file_), "A=1");
+    p.setInt("C", 3);
+    EXPECT_EQ(log.count("could not save a batch of 3 changes"), 1);
+    EXPECT_EQ(log.count("saving works again"), 1);
+    EXPECT_EQ(rowsOnFile(file_), "B=2 C=3");
+  }
+}
 
 }  // namespace
 }  // namespace ink

@@ -268,7 +268,7 @@ struct Prefs::Store {
     return out;
   }
 
-  // Each of these is one statement in autocommit mode, so it is its own transaction.
+  // One statement each; alone (autocommit) it is its own transaction.
   bool put(const std::string& key, const Value& value) {
     sqlite3_bind_text(upsert, 1, key.data(), int(key.size()), SQLITE_STATIC);
     if (const int* i = std::get_if<int>(&value)) {
@@ -286,18 +286,57 @@ struct Prefs::Store {
   }
   bool eraseAll() { return run(removeAll); }
 
+  bool applyOne(const Change& change) {
+    switch (change.kind) {
+      case Change::Kind::Set:
+        return put(change.key, change.value);
+      case Change::Kind::Delete:
+        return erase(change.key);
+      case Change::Kind::DeleteAll:
+        return eraseAll();
+    }
+    return false;
+  }
+
+  // Every change in one transaction (a single change needs none of its own).
+  bool apply(const std::vector<Change>& changes) {
+    if (changes.size() == 1) return applyOne(changes.front());
+    return transaction([&] {
+      for (const Change& c : changes)
+        if (!applyOne(c)) return false;
+      return true;
+    });
+  }
+
   // Replaces the whole table with `values` in one transaction (after earlier writes failed).
   bool rewrite(const std::unordered_map<std::string, Value>& values) {
-    if (!exec("BEGIN IMMEDIATE")) return false;
-    bool ok = eraseAll();
-    for (auto it = values.begin(); ok && it != values.end(); ++it) ok = put(it->first, it->second);
-    if (ok) ok = exec("COMMIT");
+    return transaction([&] {
+      if (!eraseAll()) return false;
+      for (const auto& [key, value] : values)
+        if (!put(key, value)) return false;
+      return true;
+    });
+  }
+
+  std::function<bool()> hook;  // tests: false fails the statement about to run
+
+ private:
+  template <class Body>
+  bool transaction(Body body) {
+    // IMMEDIATE takes the write lock at once, so a busy store fails here, before any write.
+    bool ok = exec("BEGIN IMMEDIATE") && body() && exec("COMMIT");
+    // A failed COMMIT (busy) leaves the transaction open: roll it back so the file holds none of
+    // it and the next write starts clean.
     if (!ok && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     return ok;
   }
-
- private:
+  bool hookRefuses() {
+    if (!hook || hook()) return false;
+    lastError = "statement refused by the test hook";
+    return true;
+  }
   bool run(sqlite3_stmt* stmt) {
+    if (hookRefuses()) return false;
     const int rc = sqlite3_step(stmt);
     if (rc != SQLITE_DONE) lastError = sqlite3_errmsg(db);
     sqlite3_reset(stmt);
@@ -305,6 +344,7 @@ struct Prefs::Store {
     return rc == SQLITE_DONE;
   }
   bool exec(const char* sql) {
+    if (hookRefuses()) return false;
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
     lastError = sqlite3_errmsg(db);
     return false;
@@ -384,7 +424,7 @@ void Prefs::set(const std::string& key, Value value) {
   } else {
     values_.emplace(key, value);
   }
-  persist({Change::Kind::Set, &key, value});
+  change({Change::Kind::Set, key, value});
 }
 
 bool Prefs::hasKey(const std::string& key) const {
@@ -395,37 +435,58 @@ bool Prefs::hasKey(const std::string& key) const {
 void Prefs::deleteKey(const std::string& key) {
   std::lock_guard lock(mutex_);
   if (values_.erase(key) == 0) return;
-  persist({Change::Kind::Delete, &key, 0});
+  change({Change::Kind::Delete, key, 0});
 }
 
 void Prefs::deleteAll() {
   std::lock_guard lock(mutex_);
   if (values_.empty() && !resyncNeeded_) return;
   values_.clear();
-  persist({Change::Kind::DeleteAll, nullptr, 0});
+  change({Change::Kind::DeleteAll, {}, 0});
+}
+
+bool Prefs::batch(const std::function<void()>& changes) {
+  {
+    std::lock_guard lock(mutex_);
+    ++batchDepth_;
+  }
+  // The lock is not held while `changes` runs: it calls back into the setters.
+  auto end = [this] {
+    std::lock_guard lock(mutex_);
+    if (--batchDepth_ > 0) return true;  // the outermost batch saves everything
+    std::vector<Change> done = std::move(batched_);
+    batched_.clear();
+    return done.empty() ? (store_ || file_.empty()) : persist(done);
+  };
+  try {
+    changes();
+  } catch (...) {
+    end();  // what was changed before the throw is saved, as the plain setters would have
+    throw;
+  }
+  return end();
+}
+
+void Prefs::setStatementHookForTests(std::function<bool()> hook) {
+  std::lock_guard lock(mutex_);
+  if (store_) store_->hook = std::move(hook);
 }
 
 const std::filesystem::path& Prefs::file() const { return file_; }
 bool Prefs::movedAside() const { return movedAside_; }
 
-void Prefs::persist(const Change& change) {
-  if (!store_) return;
-  bool ok = false;
-  if (resyncNeeded_) {
-    ok = store_->rewrite(values_);
-  } else {
-    switch (change.kind) {
-      case Change::Kind::Set:
-        ok = store_->put(*change.key, change.value);
-        break;
-      case Change::Kind::Delete:
-        ok = store_->erase(*change.key);
-        break;
-      case Change::Kind::DeleteAll:
-        ok = store_->eraseAll();
-        break;
-    }
+void Prefs::change(Change change) {
+  if (batchDepth_ > 0) {
+    batched_.push_back(std::move(change));
+    return;
   }
+  persist({std::move(change)});
+}
+
+bool Prefs::persist(const std::vector<Change>& changes) {
+  if (!store_) return file_.empty();
+  // After a failure the file no longer matches memory: rewriting it whole also saves these.
+  const bool ok = resyncNeeded_ ? store_->rewrite(values_) : store_->apply(changes);
   if (ok) {
     if (failedWrites_ > 0) {
       Log::info("Preferences store " + file_.string() + ": saving works again; " +
@@ -433,20 +494,27 @@ void Prefs::persist(const Change& change) {
     }
     failedWrites_ = 0;
     resyncNeeded_ = false;
-    return;
+    return true;
   }
-  // The value stays in memory so the game carries on; the store is rewritten whole on the next
+  // The values stay in memory so the game carries on; the store is rewritten whole on the next
   // change (or at close). Only the first failure of a run is logged: a full disk would otherwise
   // get a line for every change, and the log file lives on that same disk.
-  if (failedWrites_++ == 0) {
-    const std::string what = change.kind == Change::Kind::DeleteAll
-                                 ? "the removal of every key"
-                                 : "a change to \"" + *change.key + "\"";
+  if (failedWrites_ == 0) {
+    auto describe = [](const Change& c) {
+      return c.kind == Change::Kind::DeleteAll ? std::string("the removal of every key")
+                                               : "a change to \"" + c.key + "\"";
+    };
+    const std::string what = changes.size() == 1
+                                 ? describe(changes.front())
+                                 : "a batch of " + std::to_string(changes.size()) +
+                                       " changes, from " + describe(changes.front());
     Log::error("Preferences store " + file_.string() + ": could not save " + what + " (" +
                store_->lastError +
                "); keeping it for this session and retrying on the next change");
   }
+  failedWrites_ += int(changes.size());
   resyncNeeded_ = true;
+  return false;
 }
 
 }  // namespace ink

@@ -1,14 +1,18 @@
 // Persisted preferences: integers and floats under case-sensitive string keys, kept in a small
-// SQLite database in the data directory. Every change is written when it is made; reads come
-// from a copy in memory loaded at open, so reading a key every frame costs a hash lookup.
+// SQLite database in the data directory. Every change is written when it is made, in a
+// transaction of its own, or together with the other changes of a batch in one transaction;
+// reads come from a copy in memory loaded at open, so reading a key every frame costs a hash
+// lookup.
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 namespace ink {
 
@@ -36,6 +40,18 @@ class Prefs {
   void deleteKey(const std::string& key);
   void deleteAll();
 
+  // Runs `changes` and saves every change it makes to this store in ONE transaction, so a crash
+  // or a failed write leaves the file with all of them or none. Inside, reads see each change at
+  // once (a counter can be read, raised and read again). A batch begun inside another joins the
+  // outer one, which saves everything when it ends. Returns false when the batch could not be
+  // saved: its values stay in memory and are saved with the next change or at close, as after
+  // any failed write. An in-memory store has nothing to save and returns true.
+  bool batch(const std::function<void()>& changes);
+
+  // Tests only: called before each statement the store runs on its file (BEGIN, each write,
+  // COMMIT); returning false makes that statement fail as a disk error would. Null removes it.
+  void setStatementHookForTests(std::function<bool()> hook);
+
   // The store file; empty for an in-memory store.
   const std::filesystem::path& file() const;
   // True when the constructor moved a bad file aside (for tests and the UI).
@@ -46,12 +62,14 @@ class Prefs {
   using Value = std::variant<int, float>;
   struct Change {  // one change to persist: a value to store, or a key (or all keys) to delete
     enum class Kind { Set, Delete, DeleteAll } kind;
-    const std::string* key;
+    std::string key;
     Value value;
   };
 
   void set(const std::string& key, Value value);
-  void persist(const Change& change);
+  // Saves at once, or queues for the batch in progress. Called with mutex_ held.
+  void change(Change change);
+  bool persist(const std::vector<Change>& changes);  // false: kept for the rewrite
 
   std::filesystem::path file_;
   bool movedAside_ = false;
@@ -60,6 +78,8 @@ class Prefs {
   // After a failed write the file no longer matches values_; the next write rewrites it whole.
   bool resyncNeeded_ = false;
   int failedWrites_ = 0;  // since the last successful write, for the recovery log line
+  int batchDepth_ = 0;    // batches begun and not ended; > 0: changes wait in batched_
+  std::vector<Change> batched_;
   // The game calls in from the main thread; the lock only guards against a stray worker thread.
   mutable std::mutex mutex_;
 };
