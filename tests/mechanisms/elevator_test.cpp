@@ -116,8 +116,11 @@ TEST(Elevator, AStopAtAnotherDepthPutsThePlatformAtZeroOnItsFirstMove) {
 
 TEST(Elevator, CarriesABoxThatRestsOnIt) {
   Rig r({-3, -3.8f, 0});
-  // The platform is ground (no body); the fixture's box stands on it.
-  r.platform->addComponent<ink::BoxCollider2D>()->setSize({2, 0.2f});
+  // The platform is ground (no body) that sweeps, as in the elevator template; the fixture's
+  // box stands on it.
+  auto* deck = r.platform->addComponent<ink::BoxCollider2D>();
+  deck->setSize({2, 0.2f});
+  deck->setSweep(true);
   r.up->transform().setLocalPosition({-3, -1.8f});
   r.down->transform().setLocalPosition({-3, -3.8f});
   r.fx.box->transform().setPosition(ink::Vec2{-3, -3.3f});

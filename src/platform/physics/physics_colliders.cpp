@@ -297,6 +297,7 @@ void WorldImpl::forget(Collider2D& c) {
     world.DestroyBody(c.ownBody_);
     loneColliders.erase(std::remove(loneColliders.begin(), loneColliders.end(), &c),
                         loneColliders.end());
+    sweeping.erase(std::remove(sweeping.begin(), sweeping.end(), &c), sweeping.end());
   }
   if (c.queued_)
     dirtyColliders.erase(std::remove(dirtyColliders.begin(), dirtyColliders.end(), &c),
@@ -667,6 +668,7 @@ INK_COMPONENT(Collider2D, "Collider2D") {
   t.property("friction", &Collider2D::setFriction);
   t.property("bounciness", &Collider2D::setBounciness);
   t.property("density", &Collider2D::setDensity);
+  t.property("sweep", &Collider2D::setSweep);
 }
 
 INK_COMPONENT(BoxCollider2D, "BoxCollider2D") {
