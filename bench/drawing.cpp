@@ -1,7 +1,7 @@
 // Drawing costs: accepting a point at stroke lengths 10, 100 and 1000 (the 1000th should cost
 // no more than 1.5 × the 10th), a whole drawing frame at those lengths, the picture rebuild of
 // a growing stroke, and the hitch when a finished stroke releases a level full of strokes
-// (every body back to dynamic).
+// (every body back to dynamic): the release frame should stay within one frame (16.7 ms).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -127,9 +127,10 @@ struct BenchLevel {
       o->transform().setLocalPosition({at.x, at.y});
       o->addComponent<ink::BoxCollider2D>()->setSize(size);
     };
+    // Walls high enough to hold a heap of 200 strokes.
     wall({0, -4.5f}, {20, 1});
-    wall({-8.5f, 0}, {1, 10});
-    wall({8.5f, 0}, {1, 10});
+    wall({-8.5f, 10}, {1, 30});
+    wall({8.5f, 10}, {1, 30});
     s.createObject("MainUI", root)->addComponent<UIControl>()->setupStar = {1, 1, 1};
     ink::GameObject* drawObject = s.createObject("Draw Line", root);
     ink::GameObject* pen = s.createObject("Pen", drawObject);
@@ -169,17 +170,19 @@ struct BenchLevel {
 };
 
 // One stroke drawn in a level that already holds `strokes` finished strokes lying in a heap:
-// the press freezes every body (static), the release makes every body dynamic again. Timed:
-// the release frame and the frame after it (the first step with every body awake again).
+// the press freezes every body (static), the release makes every body dynamic again. The
+// release frame is the one after the finger lifts: the first step of the released level, where
+// a release that re-pairs every contact shows. Timed: that frame (release_frame_ms); the lift
+// frame itself and the press frame are counted too.
 void BM_ReleaseHitch(benchmark::State& state) {
   BenchLevel level;
   const int strokes = int(state.range(0));
   for (int i = 0; i < strokes; ++i)
     level.dropStroke({-3.5f + 3.5f * float(i % 3), -2.5f + 0.45f * float(i / 3)});
-  for (int i = 0; i < 600; ++i) level.engine->tick();  // let the heap settle
+  for (int i = 0; i < 900; ++i) level.engine->tick();  // let the heap settle
 
   ink::Input& in = level.engine->input();
-  double freeze = 0, release = 0, after = 0, idle = 0;
+  double freeze = 0, release = 0, after = 0, idle = 0;  // press, release, lift, idle frames
   for (auto _ : state) {
     idle += level.tickSeconds();
     in.mouseDown(level.screen({0, 4.2f}));
@@ -187,11 +190,11 @@ void BM_ReleaseHitch(benchmark::State& state) {
     in.mouseMove(level.screen({0.5f, 4.2f}));
     level.engine->tick();
     in.mouseUp(level.screen({0.5f, 4.2f}));
+    double lift = level.tickSeconds();
     double r = level.tickSeconds();
-    double a = level.tickSeconds();
     release += r;
-    after += a;
-    state.SetIterationTime(r + a);
+    after += lift;
+    state.SetIterationTime(r);
     // Keep the level at `strokes` strokes: remove the one just drawn, let the heap settle.
     for (Line* line : level.engine->scene().findComponents<Line>())
       if (line->gameObject().parent() == &level.draw->gameObject())
@@ -200,15 +203,15 @@ void BM_ReleaseHitch(benchmark::State& state) {
   }
   double n = double(state.iterations());
   state.counters["idle_frame_ms"] = 1000 * idle / n;
-  state.counters["freeze_frame_ms"] = 1000 * freeze / n;
+  state.counters["press_frame_ms"] = 1000 * freeze / n;
+  state.counters["lift_frame_ms"] = 1000 * after / n;
   state.counters["release_frame_ms"] = 1000 * release / n;
-  state.counters["next_frame_ms"] = 1000 * after / n;
 }
 BENCHMARK(BM_ReleaseHitch)
-    ->Arg(10)
     ->Arg(50)
+    ->Arg(200)
     ->UseManualTime()
-    ->Iterations(30)
+    ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 
 // A whole drawing frame (input, physics, the controller's Draw, the HUD) while the stroke

@@ -9,6 +9,7 @@
 
 #include "app/demo.h"
 #include "app/options.h"
+#include "app/probe_levels.h"
 #include "app/record_replay.h"
 #include "app/verify_levels.h"
 #include "platform/audio/audio.h"
@@ -206,6 +207,8 @@ int main(int argc, char** argv) {
   }
   if (parsed.options.command == "verify-levels")
     return inkapp::runVerifyLevels(parsed.options.arguments);
+  if (parsed.options.command == "probe-levels")
+    return inkapp::runProbeLevels(parsed.options.arguments);
   int status = inkapp::run(parsed.options);
   SDL_Quit();
   return status;

@@ -129,6 +129,9 @@ inline const std::vector<OptionSpec>& optionSpecs() {
 inline const std::vector<CommandSpec>& commandSpecs() {
   static const std::vector<CommandSpec> commands = {
       {"verify-levels", "[FIRST [LAST]]: prove levels headless with their reference solutions"},
+      {"probe-levels",
+       "[FIRST [LAST]] [--seed N] [--candidates N] [--threads N] [--csv FILE] [--json FILE]: "
+       "measure levels with a seeded family of candidate strokes"},
   };
   return commands;
 }

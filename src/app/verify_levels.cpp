@@ -76,6 +76,9 @@ int runVerifyLevels(const std::vector<std::string>& args, std::FILE* out, std::F
     std::string strokes = r.strokes < 0 ? "-" : std::to_string(r.strokes);
     std::string win = r.secondsToWin < 0 ? "-" : seconds(r.secondsToWin);
     std::string result = r.passed ? "pass" : "FAIL: " + r.reason;
+    // Lint findings come one a line, under the level's row.
+    for (size_t at = result.find('\n'); at != std::string::npos; at = result.find('\n', at + 1))
+      result.insert(at + 1, "       ");
     std::fprintf(out, "%-6d %-8s %-6s %-9s %s\n", level, strokes.c_str(), stars.c_str(),
                  win.c_str(), result.c_str());
     std::fflush(out);

@@ -43,8 +43,7 @@ void DrawLine::start() {
     ink::Log::error("DrawLine: no stroke template for pen " + std::to_string(penIndex) +
                     ", drawing is off (" + error + ")");
 
-  ink::GameObject* mainUI = scene().find("MainUI");
-  uiControl = mainUI ? mainUI->getComponent<UIControl>() : nullptr;
+  uiControl = scene().findComponent<UIControl>("MainUI");
   if (!uiControl) ink::Log::error("DrawLine: no UIControl on an object \"MainUI\", drawing is off");
 
   if (penIndex == 7) lineWidth = 0.16f;

@@ -6,6 +6,8 @@
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
 #include "platform/store/prefs.h"
+#include "platform/ui/ui_controls.h"
+#include "play/level_files.h"
 #include "save/keys.h"
 
 namespace inkfall {
@@ -32,6 +34,15 @@ void Level::start() {
 }
 
 void Level::SetUp() {
+  available_ = levelFileExists(engine(), level + levels::modeOffset(mode));
+  if (!available_) {
+    // Not written yet: "coming soon" over the button, whatever the unlock value says.
+    if (locked) locked->setActive(false);
+    if (comingSoon) comingSoon->setActive(true);
+    if (auto* button = gameObject().getComponent<ink::Button>()) button->interactable = false;
+    return;
+  }
+  if (comingSoon) comingSoon->setActive(false);
   int unlocked = engine().prefs().getInt(levels::unlockKey(mode), 0);
   if (unlocked >= level) {
     if (locked) locked->setActive(false);
@@ -57,6 +68,7 @@ void Level::ShowStar() {
 }
 
 void Level::LoadScene() {
+  if (!available_) return;
   if (locked && locked->activeSelf()) return;
   engine().prefs().setInt(keys::kLoadLevel, level + levels::modeOffset(mode));
   engine().loadScene(levels::kPlayScene);
@@ -79,6 +91,7 @@ INK_COMPONENT(Level, "Level") {
   t.field("star1", &Level::star1);
   t.field("star2", &Level::star2);
   t.field("star3", &Level::star3);
+  t.field("comingSoon", &Level::comingSoon);
   t.op("LoadScene", &Level::LoadScene);
   t.op("SetUp", &Level::SetUp);
   t.op("ShowStar", &Level::ShowStar);

@@ -1,6 +1,13 @@
 #include "menus/pager.h"
 
-namespace inkfall::pager {
+#include <string>
+
+#include "platform/base/log.h"
+#include "platform/core/engine.h"
+
+namespace inkfall {
+
+namespace pager {
 
 std::vector<float> snapPositions(int pages, float* distance) {
   if (pages < 2) {
@@ -25,53 +32,80 @@ void easeScale(ink::GameObject* page, float target, float factor) {
   page->transform().setLocalScale({lerp(s.x, target, factor), lerp(s.y, target, factor), 0});
 }
 
-namespace {
+}  // namespace pager
 
-ink::GameObject* pageAt(const Strip& s, int i) {
-  if (!s.pages || i < 0) return nullptr;
-  return s.pages->child(size_t(i));
+void Pager::NextPage() {
+  int& index = current();
+  if (index < pageLimit() - 1) {
+    index += 1;
+    useButton = true;
+  }
 }
 
-}  // namespace
+void Pager::BackPage() {
+  int& index = current();
+  if (index > 0) {
+    index -= 1;
+    useButton = true;
+  }
+}
 
-bool followAndSnap(const Strip& s, bool held) {
-  if (!s.scrollbar) return held;
+int Pager::layOutPages(const char* pages) {
+  int n = int(gameObject().childCount());
+  if (n < 2)
+    ink::Log::error(typeName() + " on \"" + gameObject().name + "\": needs at least two " + pages +
+                    ", has " + std::to_string(n));
+  pos = pager::snapPositions(n, &distance);
+  return n;
+}
+
+void Pager::stepPages() {
+  if (!followAndSnap(engine().input().pointerHeld())) arrowPaging();
+}
+
+ink::GameObject* Pager::pageAt(int i) const {
+  return i < 0 ? nullptr : gameObject().child(size_t(i));
+}
+
+bool Pager::followAndSnap(bool held) {
+  if (!scrollbar) return held;
   if (held) {
-    *s.scrollbarPos = s.scrollbar->value();
-    *s.useButton = false;
+    scrollbarPos = scrollbar->value();
+    useButton = false;
     return true;
   }
-  const std::vector<float>& pos = *s.pos;
-  int chosen = windowAt(pos, s.distance, *s.scrollbarPos);
-  if (!*s.useButton && chosen >= 0) {
-    s.scrollbar->setValue(lerp(s.scrollbar->value(), pos[size_t(chosen)], kSnapEase));
-    *s.index = chosen;
+  int chosen = pager::windowAt(pos, distance, scrollbarPos);
+  if (!useButton && chosen >= 0) {
+    scrollbar->setValue(pager::lerp(scrollbar->value(), pos[size_t(chosen)], pager::kSnapEase));
+    current() = chosen;
   }
-  if (chosen >= 0 && s.pages) {
-    for (size_t i = 0; i < s.pages->childCount(); ++i)
-      easeScale(s.pages->child(i), int(i) == chosen ? kCentredScale : kSideScale, kSnapEase);
+  if (chosen >= 0) {
+    for (size_t i = 0; i < gameObject().childCount(); ++i)
+      pager::easeScale(gameObject().child(i),
+                       int(i) == chosen ? pager::kCentredScale : pager::kSideScale,
+                       pager::kSnapEase);
   }
   return false;
 }
 
-void arrowPaging(const Strip& s) {
-  if (!s.scrollbar || !*s.useButton) return;
-  const std::vector<float>& pos = *s.pos;
+void Pager::arrowPaging() {
+  if (!scrollbar || !useButton) return;
   int n = int(pos.size());
   // The arrows keep the index inside the strip; a scene with more pages than children must not
   // make us read past the snap values.
-  if (*s.index < 0) *s.index = 0;
-  if (*s.index > n - 1) *s.index = n - 1;
-  int i = *s.index;
+  int& index = current();
+  if (index < 0) index = 0;
+  if (index > n - 1) index = n - 1;
+  int i = index;
   float target = pos[size_t(i)];
-  float v = s.scrollbar->value();
+  float v = scrollbar->value();
   if (v != target) {
-    s.scrollbar->setValue(lerp(v, target, kArrowEase));
-    easeScale(pageAt(s, i), kCentredScale, kArrowEase);
+    scrollbar->setValue(pager::lerp(v, target, pager::kArrowEase));
+    pager::easeScale(pageAt(i), pager::kCentredScale, pager::kArrowEase);
   }
-  if (v < target && v >= 0) easeScale(pageAt(s, i - 1), kSideScale, kArrowEase);
-  if (v > target && v <= 1) easeScale(pageAt(s, i + 1), kSideScale, kArrowEase);
-  *s.scrollbarPos = s.scrollbar->value();
+  if (v < target && v >= 0) pager::easeScale(pageAt(i - 1), pager::kSideScale, pager::kArrowEase);
+  if (v > target && v <= 1) pager::easeScale(pageAt(i + 1), pager::kSideScale, pager::kArrowEase);
+  scrollbarPos = scrollbar->value();
 }
 
-}  // namespace inkfall::pager
+}  // namespace inkfall

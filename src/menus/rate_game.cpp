@@ -18,7 +18,7 @@ constexpr int kWinsBeforeAsking = 5;
 // ------------------------------------------------------------------ RateGame
 
 void RateGame::start() {
-  if (ink::GameObject* main = scene().find("MainUI")) uiControl = main->getComponent<UIControl>();
+  uiControl = scene().findComponent<UIControl>("MainUI");
   ink::Prefs& prefs = engine().prefs();
   if (prefs.getInt(keys::kShowRate, 0) == kWinsBeforeAsking && prefs.getInt(keys::kRate, 0) == 0) {
     if (panelRate) panelRate->setActive(true);
@@ -28,8 +28,9 @@ void RateGame::start() {
 
 void RateGame::Rate() {
   // Without the bridge there is no store page to open: the panel stays and nothing is stored.
-  if (!NimbraBridge::instance) return;
-  NimbraBridge::instance->Rate();
+  NimbraBridge* bridge = NimbraBridge::instance(engine());
+  if (!bridge) return;
+  bridge->Rate();
   engine().prefs().setInt(keys::kRate, 1);
   closePanel();
 }

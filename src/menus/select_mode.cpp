@@ -2,11 +2,12 @@
 
 #include <string>
 
-#include "menus/pager.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
 #include "platform/store/prefs.h"
+#include "platform/ui/ui_controls.h"
+#include "play/level_files.h"
 #include "save/keys.h"
 
 namespace inkfall {
@@ -14,32 +15,24 @@ namespace inkfall {
 // ------------------------------------------------------------------ SelectMode
 
 void SelectMode::start() {
-  int n = int(gameObject().childCount());
-  if (n < 2)
-    ink::Log::error("SelectMode on \"" + gameObject().name + "\": needs at least two cards, has " +
-                    std::to_string(n));
-  pos = pager::snapPositions(n, &distance);
-  maxMode = n;
-}
-
-void SelectMode::NextPage() {
-  if (modeNumber < maxMode - 1) {
-    modeNumber += 1;
-    useButton = true;
-  }
-}
-
-void SelectMode::BackPage() {
-  if (modeNumber > 0) {
-    modeNumber -= 1;
-    useButton = true;
+  maxMode = layOutPages("cards");
+  const int n = int(gameObject().childCount());
+  levelCounts_.assign(size_t(n), 0);
+  for (int i = 0; i < n; ++i) {
+    int count = levelFilesInMode(engine(), i + 1);
+    levelCounts_[size_t(i)] = count;
+    ink::GameObject* card = gameObject().child(size_t(i));
+    if (ink::GameObject* label = card->findChild("Levels"))
+      if (auto* text = label->getComponent<ink::Text>())
+        text->setText(count > 0 ? std::to_string(count) + (count == 1 ? " level" : " levels")
+                                : std::string("coming soon"));
+    // No star lock to open a mode that has nothing in it yet.
+    if (count == 0 && i > 0 && card->child(0)) card->child(0)->setActive(false);
   }
 }
 
 void SelectMode::update() {
-  pager::Strip strip{scrollbar.get(), &gameObject(), &pos,      distance,
-                     &scrollbarPos,   &modeNumber,   &useButton};
-  if (!pager::followAndSnap(strip, engine().input().pointerHeld())) pager::arrowPaging(strip);
+  stepPages();
   ShowModeName();
 }
 
@@ -56,7 +49,7 @@ void SelectMode::ShowModeName() {
   for (int i = 0; i < 4; ++i) {
     ink::Button* button = cardButton(i);
     if (!button) continue;
-    if (i != modeNumber) {
+    if (i != modeNumber || !cardHasLevels(i)) {
       button->interactable = false;
       continue;
     }
@@ -70,17 +63,13 @@ void SelectMode::ShowModeName() {
 }
 
 INK_COMPONENT(SelectMode, "SelectMode") {
-  t.field("scrollbar", &SelectMode::scrollbar);
-  t.field("scrollbarPos", &SelectMode::scrollbarPos);
+  describePager(t);
   t.field("modeNumber", &SelectMode::modeNumber);
-  t.field("useButton", &SelectMode::useButton);
   t.field("origin", &SelectMode::origin);
   t.field("woods", &SelectMode::woods);
   t.field("water", &SelectMode::water);
   t.field("gravity", &SelectMode::gravity);
   t.field("uiButton", &SelectMode::uiButton);
-  t.op("NextPage", &SelectMode::NextPage);
-  t.op("BackPage", &SelectMode::BackPage);
   t.op("ShowModeName", &SelectMode::ShowModeName);
 }
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "menus/pager.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
@@ -15,26 +14,8 @@ int SwipeMenu::openingPage(int stored, int pages) {
   return stored >= 0 && stored < pages ? stored : 0;
 }
 
-void SwipeMenu::NextPage() {
-  if (pageNumber < maxPage - 1) {
-    pageNumber += 1;
-    useButton = true;
-  }
-}
-
-void SwipeMenu::BackPage() {
-  if (pageNumber > 0) {
-    pageNumber -= 1;
-    useButton = true;
-  }
-}
-
 void SwipeMenu::start() {
-  int n = int(gameObject().childCount());
-  if (n < 2)
-    ink::Log::error("SwipeMenu on \"" + gameObject().name + "\": needs at least two pages, has " +
-                    std::to_string(n));
-  pos = pager::snapPositions(n, &distance);
+  layOutPages("pages");
   int stored = engine().prefs().getInt(keys::kPageNumber, 0);
   pageNumber = openingPage(stored, int(pos.size()));
   scrollbarPos = pos[size_t(pageNumber)];
@@ -42,9 +23,7 @@ void SwipeMenu::start() {
 }
 
 void SwipeMenu::update() {
-  pager::Strip strip{scrollbar.get(), &gameObject(), &pos,      distance,
-                     &scrollbarPos,   &pageNumber,   &useButton};
-  if (!pager::followAndSnap(strip, engine().input().pointerHeld())) pager::arrowPaging(strip);
+  stepPages();
   showPageObjects();
   hideFarPages();
 }
@@ -69,14 +48,10 @@ void SwipeMenu::showPageObjects() {
 }
 
 INK_COMPONENT(SwipeMenu, "SwipeMenu") {
-  t.field("scrollbar", &SwipeMenu::scrollbar);
-  t.field("scrollbarPos", &SwipeMenu::scrollbarPos);
+  describePager(t);
   t.field("pageNumber", &SwipeMenu::pageNumber);
   t.field("maxPage", &SwipeMenu::maxPage);
-  t.field("useButton", &SwipeMenu::useButton);
   t.field("page", &SwipeMenu::page);
-  t.op("NextPage", &SwipeMenu::NextPage);
-  t.op("BackPage", &SwipeMenu::BackPage);
 }
 
 }  // namespace inkfall

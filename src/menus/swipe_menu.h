@@ -8,25 +8,17 @@
 
 #include <vector>
 
+#include "menus/pager.h"
 #include "platform/base/handle.h"
 #include "platform/core/object.h"
-#include "platform/ui/ui_controls.h"
 
 namespace inkfall {
 
-class SwipeMenu : public ink::Component {
+class SwipeMenu : public Pager {
  public:
-  ink::Handle<ink::Scrollbar> scrollbar;
-  std::vector<float> pos;
-  float distance = 1;
-  float scrollbarPos = 0;
-  int pageNumber = 0;
-  int maxPage = 0;
-  bool useButton = false;
+  int pageNumber = 0;  // current page, 0-based
+  int maxPage = 0;     // pages the arrow buttons may reach (scene-set)
   std::vector<ink::Handle<ink::GameObject>> page;
-
-  void NextPage();
-  void BackPage();
 
   void start() override;
   void update() override;
@@ -35,6 +27,10 @@ class SwipeMenu : public ink::Component {
   // by the four modes, so it may name a page this strip does not have (page 4 of the basic
   // mode when the water mode opens); such a strip opens at its first page.
   static int openingPage(int stored, int pages);
+
+ protected:
+  int& current() override { return pageNumber; }
+  int pageLimit() const override { return maxPage; }
 
  private:
   void showPageObjects();

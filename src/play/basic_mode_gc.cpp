@@ -25,12 +25,6 @@ std::string shortest(float value) {
   return buf;
 }
 
-template <class T>
-T* componentOn(ink::Scene& scene, const char* objectName) {
-  ink::GameObject* o = scene.find(objectName);
-  return o ? o->getComponent<T>() : nullptr;
-}
-
 void switchOn(const ink::Handle<ink::AudioSource>& source, bool on) {
   if (source) source->setEnabled(on);
 }
@@ -38,8 +32,8 @@ void switchOn(const ink::Handle<ink::AudioSource>& source, bool on) {
 }  // namespace
 
 void BasicModeGC::start() {
-  target = componentOn<Target>(scene(), "Target");
-  drawLine = componentOn<DrawLine>(scene(), "Draw Line");
+  target = scene().findComponent<Target>("Target");
+  drawLine = scene().findComponent<DrawLine>("Draw Line");
   if (ink::GameObject* fireworks = scene().find("Phao Hoa")) {
     phaoHoa = fireworks;
     fireworks->setActive(false);

@@ -115,14 +115,10 @@ void LevelRun::play(const ink::PointerScript& script) {
   player_ = std::make_unique<ink::PointerPlayer>(script, start_);
 }
 
-UIControl* LevelRun::hud() {
-  ink::GameObject* o = engine_.scene().find("MainUI");
-  return o ? o->getComponent<UIControl>() : nullptr;
-}
+UIControl* LevelRun::hud() { return engine_.scene().findComponent<UIControl>("MainUI"); }
 
 BasicModeGC* LevelRun::winController() {
-  ink::GameObject* o = engine_.scene().find("MainUI");
-  return o ? o->getComponent<BasicModeGC>() : nullptr;
+  return engine_.scene().findComponent<BasicModeGC>("MainUI");
 }
 
 void LevelRun::step(double frameTime) {
@@ -137,8 +133,7 @@ void LevelRun::feed(double nextFrameTime) {
 
 void LevelRun::observeFrame() {
   if (!everCounted_) {
-    ink::GameObject* t = engine_.scene().find("Target");
-    Target* target = t ? t->getComponent<Target>() : nullptr;
+    Target* target = engine_.scene().findComponent<Target>("Target");
     everCounted_ = target && target->beginCountTime;
   }
   if (wonAt_) return;
@@ -153,7 +148,9 @@ void LevelRun::observeFrame() {
 
 // ------------------------------------------------------------------------------ proof
 
-ProofResult proveLevel(int level, const ProofOptions& options) {
+namespace {
+
+ProofResult playLevel(int level, const ProofOptions& options) {
   ProofResult r;
   r.level = level;
   auto fail = [&](std::string why) {
@@ -216,6 +213,26 @@ ProofResult proveLevel(int level, const ProofOptions& options) {
   }
 
   r.passed = true;
+  return r;
+}
+
+}  // namespace
+
+ProofResult proveLevel(int level, const ProofOptions& options) {
+  ProofResult r = playLevel(level, options);
+  if (!options.lint) return r;
+  {
+    ScratchDir dir("inkfall-lint");
+    auto engine = headlessEngine(options, dir);
+    r.findings = lintLevel(*engine, level);
+  }
+  // A level that did not load or has no solution is already told by the play's reason.
+  if (!r.passed && r.solutionStrokes == 0) return r;
+  if (r.findings.empty()) return r;
+  std::string lines;
+  for (const LintFinding& f : r.findings) lines += (lines.empty() ? "" : "\n") + f.text();
+  r.reason = r.passed ? lines : r.reason + "\n" + lines;
+  r.passed = false;
   return r;
 }
 

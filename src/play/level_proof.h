@@ -20,6 +20,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/io/pointer_script.h"
+#include "play/level_lint.h"
 
 namespace inkfall {
 
@@ -95,6 +96,7 @@ struct ProofOptions {
   double winTimeLimit = 30;  // game seconds the solution gets to win
   double idleSeconds = 15;   // game seconds with no stroke that must not win
   bool checkIdle = true;
+  bool lint = false;  // the level lint's findings fail the proof too (on once 1-15 pass it)
   std::filesystem::path resourceDir;  // empty: the game's data directory
 };
 
@@ -109,10 +111,13 @@ struct ProofResult {
   double secondsToWin = -1;  // from the level start
   bool idleWon = false;      // won with no stroke (a fault)
   bool idleCounted = false;  // the box reached the goal with no stroke (the countdown began)
-  uint64_t frames = 0;       // frames run in both plays together
+  std::vector<LintFinding> findings;  // what the level lint found
+  uint64_t frames = 0;                // frames run in both plays together
 };
 
-// Proves one level in fresh headless engines with their own temporary data directories.
+// Proves one level in fresh headless engines with their own temporary data directories: the
+// lint, the solution run and the idle run. The reason names the first failure; lint findings
+// come after a failed play, each on its own line.
 ProofResult proveLevel(int level, const ProofOptions& options = {});
 
 }  // namespace inkfall

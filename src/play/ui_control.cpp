@@ -7,6 +7,7 @@
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
 #include "platform/store/prefs.h"
+#include "play/level_files.h"
 #include "save/keys.h"
 #include "save/progress.h"
 #include "services/applovin_bridge.h"
@@ -122,9 +123,8 @@ void UIControl::ShowLevelNumber() {
 void UIControl::CollectPlayerInformation() {
   const int mode = levels::modeOf(level);
   const int inMode = mode ? levels::levelInMode(level) : 0;
-  if (NimbraBridge::instance)
-    NimbraBridge::instance->LogEvent("Playing_mode_" + std::to_string(mode) + "_level_" +
-                                     std::to_string(inMode));
+  if (NimbraBridge* bridge = NimbraBridge::instance(engine()))
+    bridge->LogEvent("Playing_mode_" + std::to_string(mode) + "_level_" + std::to_string(inMode));
 }
 
 void UIControl::PauseDrawLine() { stopDrawLine = true; }
@@ -137,8 +137,8 @@ void UIControl::ResumeDrawLine() {
 void UIControl::requestInterstitial() {
   // Without the services (a level started on its own) no ad is asked for. Whether one shows is
   // the ad bridge's pacing; the scene change has been asked for already and goes ahead anyway.
-  if (!NimbraBridge::instance) return;
-  if (ApplovinBridge* ads = ApplovinBridge::instance)
+  if (!NimbraBridge::instance(engine())) return;
+  if (ApplovinBridge* ads = ApplovinBridge::instance(engine()))
     ads->ShowInterAdsApplovin(nullptr);
   else
     ink::Log::warning("UIControl: services bridge without an ad bridge; no interstitial");
@@ -167,8 +167,9 @@ void UIControl::SellectLevelInSetting() { loadSelectionScene(); }
 void UIControl::NextScene() {
   const int mode = levels::modeOf(level);
   if (mode != 0 && level >= 1) {
-    if (level == levels::modeLastLevel(mode)) {
-      // The end of a mode leads back to its level selection, never into the next mode.
+    if (level == levels::modeLastLevel(mode) || !levelFileExists(engine(), level + 1)) {
+      // The end of a mode leads back to its level selection, never into the next mode; so does
+      // the last level written so far.
       engine().loadScene(levels::selectionScene(mode));
     } else {
       engine().prefs().setInt(keys::kLoadLevel, level + 1);
@@ -194,18 +195,18 @@ void UIControl::ShowHint() {
     ink::Log::warning("UIControl: this level has no \"Hint\"; the hint button does nothing");
     return;
   }
-  if (NimbraBridge::instance) {
+  if (NimbraBridge::instance(engine())) {
     // Revealed only once the rewarded ad has been watched to its reward. The hand prompt is not
     // switched off for good on this path, so it comes back on its period.
     ink::Handle<UIControl> self(this);
     CallbackList onCompleted([self] {
       if (UIControl* ui = self.get()) ui->revealHint();
     });
-    if (ApplovinBridge* ads = ApplovinBridge::instance)
+    if (ApplovinBridge* ads = ApplovinBridge::instance(engine()))
       ads->ShowRewarAdsApplovin(std::move(onCompleted), nullptr);
     else
       ink::Log::warning("UIControl: services bridge without an ad bridge; no rewarded ad");
-    NimbraBridge::instance->LogEvent("show_hint");
+    NimbraBridge::instance(engine())->LogEvent("show_hint");
     return;
   }
   revealHint();
@@ -213,7 +214,7 @@ void UIControl::ShowHint() {
 }
 
 void UIControl::HideMiniCamera() {
-  if (NimbraBridge::instance) NimbraBridge::instance->LogEvent("hide_mini_camera");
+  if (NimbraBridge* bridge = NimbraBridge::instance(engine())) bridge->LogEvent("hide_mini_camera");
 }
 
 INK_COMPONENT(UIControl, "UIControl") {

@@ -18,12 +18,6 @@ namespace inkfall {
 
 namespace {
 
-template <class T>
-T* componentOn(ink::Scene& scene, const char* objectName) {
-  ink::GameObject* o = scene.find(objectName);
-  return o ? o->getComponent<T>() : nullptr;
-}
-
 void hide(const ink::Handle<ink::GameObject>& object) {
   if (object) object->setActive(false);
 }
@@ -40,8 +34,8 @@ void LevelComplete::start() {
     ink::Log::error("LevelComplete on \"" + gameObject().name +
                     "\": the level root (two up) must be named with the three-digit level number");
 
-  drawLine = componentOn<DrawLine>(scene(), "Draw Line");
-  uiControl = componentOn<UIControl>(scene(), "MainUI");
+  drawLine = scene().findComponent<DrawLine>("Draw Line");
+  uiControl = scene().findComponent<UIControl>("MainUI");
   if (!drawLine) ink::Log::error("LevelComplete: no DrawLine on an object \"Draw Line\"");
   if (!uiControl) ink::Log::error("LevelComplete: no UIControl on an object \"MainUI\"");
 
@@ -105,12 +99,12 @@ void LevelComplete::LoadClaimPen() {
 
 void LevelComplete::WatchVideoX2Coin() {
   if (x2Paid_) return;  // one doubling per win
-  if (!NimbraBridge::instance) {
+  if (!NimbraBridge::instance(engine())) {
     // Without the services (a level started on its own) the doubling is paid at once.
     x2Completed();
     return;
   }
-  ApplovinBridge* ads = ApplovinBridge::instance;
+  ApplovinBridge* ads = ApplovinBridge::instance(engine());
   if (!ads) {
     ink::Log::warning("LevelComplete: services bridge without an ad bridge; no x2 reward");
     return;

@@ -31,6 +31,32 @@ void AdsApplovinManager::unsubscribe(Unsubscribers& list) {
   list.clear();
 }
 
+template <class Events>
+void AdsApplovinManager::subscribeLoadEvents(Events& ev, int& retryAttempt,
+                                             const char* loadOperation, Unsubscribers& subs) {
+  subscribeTo(
+      ev.loaded,
+      [this, &retryAttempt](const std::string&, const AdInfo&) { OnAdLoadedEvent(retryAttempt); },
+      subs);
+  subscribeTo(
+      ev.loadFailed,
+      [this, &retryAttempt, loadOperation](const std::string&, const AdError&) {
+        OnAdLoadFailedEvent(retryAttempt, loadOperation);
+      },
+      subs);
+  subscribeTo(
+      ev.displayed, [](const std::string&, const AdInfo&) {}, subs);
+  subscribeTo(
+      ev.clicked, [](const std::string&, const AdInfo&) {}, subs);
+}
+
+void AdsApplovinManager::OnAdLoadedEvent(int& retryAttempt) { retryAttempt = 0; }
+
+void AdsApplovinManager::OnAdLoadFailedEvent(int& retryAttempt, const char* loadOperation) {
+  ++retryAttempt;
+  invoke(loadOperation, retryDelay(retryAttempt));
+}
+
 void AdsApplovinManager::awake() {
   const ink::BuildSettings& s = ink::Settings::of(engine());
   maxSdkKey = s.adSdkKey;
@@ -70,24 +96,15 @@ void AdsApplovinManager::InitializeInterstitialAds() {
   if (!sdk_) return;
   unsubscribe(interSubs_);
   auto& ev = sdk_->interstitial;
+  subscribeLoadEvents(ev, retryAttemptInter, "LoadInterstitial", interSubs_);
   subscribeTo(
-      ev.loaded, [this](const std::string&, const AdInfo&) { OnInterstitialLoadedEvent(); },
+      ev.hidden, [this](const std::string&, const AdInfo&) { OnInterstitialClosedEvent(); },
       interSubs_);
-  subscribeTo(
-      ev.loadFailed,
-      [this](const std::string&, const AdError&) { OnInterstitialLoadFailedEvent(); }, interSubs_);
-  subscribeTo(
-      ev.displayed, [](const std::string&, const AdInfo&) {}, interSubs_);
-  subscribeTo(
-      ev.clicked, [](const std::string&, const AdInfo&) {}, interSubs_);
-  subscribeTo(
-      ev.hidden, [this](const std::string&, const AdInfo&) { OnInterstitialHiddenEvent(); },
-      interSubs_);
+  // The show was reported as started but never appeared: the caller hears that it is over, so
+  // nobody waits on an ad that never appeared.
   subscribeTo(
       ev.displayFailed,
-      [this](const std::string&, const AdError&, const AdInfo&) {
-        OnInterstitialDisplayFailedEvent();
-      },
+      [this](const std::string&, const AdError&, const AdInfo&) { OnInterstitialClosedEvent(); },
       interSubs_);
   LoadInterstitial();
 }
@@ -100,25 +117,7 @@ bool AdsApplovinManager::isAvailableInter() const {
   return sdk_ && sdk_->isInterstitialReady(adUnitIdInter);
 }
 
-void AdsApplovinManager::OnInterstitialLoadedEvent() { retryAttemptInter = 0; }
-
-void AdsApplovinManager::OnInterstitialLoadFailedEvent() {
-  ++retryAttemptInter;
-  invoke("LoadInterstitial", retryDelay(retryAttemptInter));
-}
-
-void AdsApplovinManager::OnInterstitialDisplayFailedEvent() {
-  // The show was reported as started: the caller hears that it is over, so nobody waits on an
-  // ad that never appeared.
-  if (interShowing_) {
-    interShowing_ = false;
-    interClosedFlag = true;
-    onInterClose.invoke();
-  }
-  LoadInterstitial();
-}
-
-void AdsApplovinManager::OnInterstitialHiddenEvent() {
+void AdsApplovinManager::OnInterstitialClosedEvent() {
   if (interShowing_) {
     interShowing_ = false;
     interClosedFlag = true;
@@ -152,16 +151,7 @@ void AdsApplovinManager::InitializeRewardedAds() {
   if (!sdk_) return;
   unsubscribe(rewardSubs_);
   auto& ev = sdk_->rewarded;
-  subscribeTo(
-      ev.loaded, [this](const std::string&, const AdInfo&) { OnRewardedAdLoadedEvent(); },
-      rewardSubs_);
-  subscribeTo(
-      ev.loadFailed, [this](const std::string&, const AdError&) { OnRewardedAdLoadFailedEvent(); },
-      rewardSubs_);
-  subscribeTo(
-      ev.displayed, [](const std::string&, const AdInfo&) {}, rewardSubs_);
-  subscribeTo(
-      ev.clicked, [](const std::string&, const AdInfo&) {}, rewardSubs_);
+  subscribeLoadEvents(ev, retryAttemptReward, "LoadRewardedAd", rewardSubs_);
   subscribeTo(
       ev.revenuePaid, [](const std::string&, const AdInfo&) {}, rewardSubs_);
   subscribeTo(
@@ -188,13 +178,6 @@ void AdsApplovinManager::LoadRewardedAd() {
 
 bool AdsApplovinManager::isAvailableVideo() const {
   return sdk_ && sdk_->isRewardedAdReady(adUnitIdReward);
-}
-
-void AdsApplovinManager::OnRewardedAdLoadedEvent() { retryAttemptReward = 0; }
-
-void AdsApplovinManager::OnRewardedAdLoadFailedEvent() {
-  ++retryAttemptReward;
-  invoke("LoadRewardedAd", retryDelay(retryAttemptReward));
 }
 
 void AdsApplovinManager::OnRewardedAdReceivedRewardEvent() {

@@ -45,14 +45,17 @@ class AdsApplovinManager : public ink::Component {
  private:
   using Unsubscribers = std::vector<std::function<void()>>;
   static void unsubscribe(Unsubscribers& list);
-  // Interstitial events.
-  void OnInterstitialLoadedEvent();
-  void OnInterstitialLoadFailedEvent();
-  void OnInterstitialDisplayFailedEvent();
-  void OnInterstitialHiddenEvent();
+  // The events both formats handle alike: loaded (the format's retry count back to 0), load
+  // failed (count one more, then the format's load operation after the back-off delay), and
+  // displayed and clicked, which do nothing. `Events` is the format's event set.
+  template <class Events>
+  void subscribeLoadEvents(Events& events, int& retryAttempt, const char* loadOperation,
+                           Unsubscribers& subs);
+  void OnAdLoadedEvent(int& retryAttempt);
+  void OnAdLoadFailedEvent(int& retryAttempt, const char* loadOperation);
+  // Interstitial: hidden and display failed end the show alike.
+  void OnInterstitialClosedEvent();
   // Rewarded events.
-  void OnRewardedAdLoadedEvent();
-  void OnRewardedAdLoadFailedEvent();
   void OnRewardedAdDisplayFailedEvent();
   void OnRewardedAdHiddenEvent();
   void OnRewardedAdReceivedRewardEvent();

@@ -103,7 +103,7 @@ void AnalyticsManager::GetData() {
 
   // A square whose side is 15 % of the screen width, in the bottom-left corner.
   float w = engine().screenSize().x;
-  if (NimbraBridge* bridge = NimbraBridge::instance)
+  if (NimbraBridge* bridge = NimbraBridge::instance(engine()))
     bridge->SetupCrossPromotion(clickUrl, imageUrl, {0.15f * w, 0.15f * w},
                                 CrossPromotionPosition::BottomLeft);
 
@@ -116,11 +116,11 @@ void AnalyticsManager::GetData() {
     return;
   }
   float seconds = float(*interval);
-  if (NimbraBridge* bridge = NimbraBridge::instance)
+  if (NimbraBridge* bridge = NimbraBridge::instance(engine()))
     bridge->setTimeShowAds(seconds);
   else
     engine().prefs().setFloat(keys::kTimeShowAds, seconds);
-  if (ApplovinBridge* ads = ApplovinBridge::instance)
+  if (ApplovinBridge* ads = ApplovinBridge::instance(engine()))
     ads->setTimeShowAds(seconds);
   else
     engine().prefs().setFloat(keys::kApplovinTimeShowAds, seconds);

@@ -7,22 +7,26 @@
 #include "platform/store/prefs.h"
 #include "save/keys.h"
 #include "services/ads_applovin_manager.h"
+#include "services/live_bridge.h"
 #include "services/nimbra_bridge.h"
 
 namespace inkfall {
 
+ApplovinBridge* ApplovinBridge::instance(ink::Engine& engine) {
+  return LiveBridge<ApplovinBridge>::of(engine);
+}
+
 void ApplovinBridge::awake() {
-  if (instance && instance != this) {
+  ApplovinBridge* live = instance(engine());
+  if (live && live != this) {
     scene().destroy(&gameObject());
     return;
   }
-  instance = this;
+  LiveBridge<ApplovinBridge>::set(engine(), this);
   engine().dontDestroyOnLoad(&gameObject());
 }
 
-void ApplovinBridge::onDestroy() {
-  if (instance == this) instance = nullptr;
-}
+void ApplovinBridge::onDestroy() { LiveBridge<ApplovinBridge>::clear(engine(), this); }
 
 int ApplovinBridge::CanShowAd() const {
   return engine().prefs().getInt(keys::kApplovinCanShowAd, 1);
@@ -45,7 +49,8 @@ bool ApplovinBridge::ShowInterAdsApplovin(CallbackList onClose) {
   // never reaches the manager (its callback is neither kept nor run).
   if (CanShowAd() != 1) return false;
   // The services bridge must be present: without it there is no second flag to read.
-  if (!NimbraBridge::instance || NimbraBridge::instance->CanShowAd() != 1) return false;
+  NimbraBridge* services = NimbraBridge::instance(engine());
+  if (!services || services->CanShowAd() != 1) return false;
   double now = engine().time().clock;
   // From the start of the previous shown interstitial; equality passes.
   if (now - double(lastTimeShowAd) < double(TimeShowAds())) return false;

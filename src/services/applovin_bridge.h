@@ -1,6 +1,7 @@
-// The ad bridge: the singleton gameplay code asks for ads (ApplovinBridge::instance). It adds
-// the pacing rule for interstitials (two persisted enable flags and a minimum interval) and
-// passes rewarded requests through unchanged. Callers first check NimbraBridge::instance.
+// The ad bridge: the one per engine that gameplay code asks for ads
+// (ApplovinBridge::instance(engine)). It adds the pacing rule for interstitials (two persisted
+// enable flags and a minimum interval) and passes rewarded requests through unchanged. Callers
+// first check that the engine has a services bridge (NimbraBridge::instance(engine)).
 #pragma once
 
 #include "platform/base/handle.h"
@@ -13,8 +14,8 @@ class AdsApplovinManager;
 
 class ApplovinBridge : public ink::Component {
  public:
-  // The one live ad bridge; null until the first one wakes (and again once it is gone).
-  static inline ApplovinBridge* instance = nullptr;
+  // The engine's live ad bridge; null until its first one wakes (and again once it is gone).
+  static ApplovinBridge* instance(ink::Engine& engine);
 
   // Shows an interstitial if the pacing rule allows and one is ready; true if the show
   // started. onClose runs when that interstitial closes.

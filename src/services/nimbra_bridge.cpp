@@ -7,29 +7,33 @@
 #include "platform/store/prefs.h"
 #include "save/keys.h"
 #include "services/analytics_manager.h"
+#include "services/live_bridge.h"
 #include "services/settings.h"
 
 namespace inkfall {
 
+NimbraBridge* NimbraBridge::instance(ink::Engine& engine) {
+  return LiveBridge<NimbraBridge>::of(engine);
+}
+
 void NimbraBridge::awake() {
-  if (instance && instance != this) {
+  NimbraBridge* live = instance(engine());
+  if (live && live != this) {
     // A later scene holds a copy of the bridge: the first one stays, this one goes.
     scene().destroy(&gameObject());
     return;
   }
-  instance = this;
+  LiveBridge<NimbraBridge>::set(engine(), this);
   engine().dontDestroyOnLoad(&gameObject());
   url = ink::Settings::of(engine()).storeUri;
 }
 
 void NimbraBridge::start() {
-  if (gameObject().destroyed() || instance != this) return;
+  if (gameObject().destroyed() || instance(engine()) != this) return;
   engine().time().targetFrameRate = 60;
 }
 
-void NimbraBridge::onDestroy() {
-  if (instance == this) instance = nullptr;
-}
+void NimbraBridge::onDestroy() { LiveBridge<NimbraBridge>::clear(engine(), this); }
 
 void NimbraBridge::LogEvent(const std::string& eventName) {
   if (AnalyticsManager* a = analytics.get())

@@ -1,6 +1,7 @@
-// The services bridge: the game's one doorway to the outside services. One live instance for
-// the whole run (NimbraBridge::instance); gameplay code calls only this class, and first checks
-// that the instance is present (otherwise it skips the call and takes its own fallback).
+// The services bridge: the game's one doorway to the outside services. One live bridge per
+// engine for the whole run (NimbraBridge::instance(engine)); gameplay code calls only this
+// class, and first checks that the engine's bridge is present (otherwise it skips the call and
+// takes its own fallback). Two engines in one process (tests) each see only their own bridge.
 #pragma once
 
 #include <string>
@@ -16,8 +17,8 @@ class AnalyticsManager;
 
 class NimbraBridge : public ink::Component {
  public:
-  // The one live bridge; null until the first bridge wakes (and again once it is gone).
-  static inline NimbraBridge* instance = nullptr;
+  // The engine's live bridge; null until its first bridge wakes (and again once it is gone).
+  static NimbraBridge* instance(ink::Engine& engine);
 
   void LogEvent(const std::string& eventName);
   std::string GetConfig(const std::string& cfgName) const;

@@ -187,7 +187,7 @@ void PromotionManager::onGUI(ink::Gui& gui) {
     engine().uriOpener(CrossPromotionUrl);
   else
     ink::Log::warning("promotion: no URI opener; the banner link was not opened");
-  if (NimbraBridge* bridge = NimbraBridge::instance)
+  if (NimbraBridge* bridge = NimbraBridge::instance(engine()))
     if (AnalyticsManager* a = bridge->analyticsManager()) a->LogGameEvent("click_cross_promotion");
 }
 

@@ -7,7 +7,9 @@
 
 #include <filesystem>
 
+#include "platform/base/log.h"
 #include "platform/core/engine.h"
+#include "platform/core/registry.h"
 #include "platform/core/scene.h"
 #include "test_components.h"
 
@@ -509,6 +511,10 @@ INSTANTIATE_TEST_SUITE_P(
             {"fixtures/Broken/unknown_object_key.json: /objects/0: unknown key \"positon\" in an "
              "object "
              "(known: name, tag, layer, active, position, rotation, scale, components, children)"}},
+        BrokenCase{"Broken/int_out_of_range",
+                   {"fixtures/Broken/int_out_of_range.json: /objects/0/components/0/count "
+                    "(TestProbe): expected an integer from -2147483648 to 2147483647, got "
+                    "5000000000"}},
         BrokenCase{"Broken/bad_layer",
                    {"fixtures/Broken/bad_layer.json: /objects/0/layer: expected a layer number "
                     "0-31, got 32"}},
@@ -587,6 +593,42 @@ TEST_F(TemplatesTest, MessagesForDocumentsInMemoryUseTheirLabel) {
   }
 }
 
+// Whole numbers inside the field's range are taken as they are; anything outside is refused,
+// never wrapped.
+TEST_F(TemplatesTest, IntegerFieldsTakeOnlyWholeNumbersInsideTheirRange) {
+  struct Case {
+    const char* value;
+    int read;           // when taken
+    const char* error;  // when refused: the start of the message after the path
+  } cases[] = {
+      {"2147483647", 2147483647, nullptr},
+      {"-2147483648", -2147483647 - 1, nullptr},
+      {"3.0", 3, nullptr},
+      {"-2e9", -2000000000, nullptr},
+      {"2147483648", 0, "expected an integer from -2147483648 to 2147483647, got 2147483648"},
+      {"-2147483649", 0, "expected an integer from -2147483648 to 2147483647, got -2147483649"},
+      {"18446744073709551615", 0, "expected an integer from -2147483648"},
+      {"3e9", 0, "expected an integer from -2147483648 to 2147483647, got 3000000000.0"},
+      {"1e300", 0, "expected an integer from -2147483648"},
+      {"2.5", 0, "expected an integer, got number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    std::string text =
+        std::string(R"({"objects": [{"components": [{"type": "TestProbe", "count": )") + c.value +
+        "}]}]}";
+    if (c.error) {
+      EXPECT_THAT(errorOf(text),
+                  StartsWith(std::string("test.json: /objects/0/components/0/count (TestProbe): ") +
+                             c.error));
+      continue;
+    }
+    engine.openEmptyScene();
+    buildScene(text);
+    EXPECT_EQ(engine.scene().roots()[0]->getComponent<TestProbe>()->count, c.read);
+  }
+}
+
 TEST_F(TemplatesTest, TheFirstFaultInFileOrderIsReported) {
   // A wrong value early and an unknown key later: the earlier one is named.
   std::string err = errorOf(R"({"objects": [
@@ -637,6 +679,38 @@ TEST(SceneTable, ListsTheGameScenes) {
     EXPECT_EQ(byIndex->templatePath, r.templatePath);
     EXPECT_EQ(e.sceneInfo(r.name), byIndex);
   }
+}
+
+// ------------------------------------------------------------------ the registry
+
+// A name registered twice keeps its first registration intact (by name and by type) and the
+// refusal names both.
+TEST(Registry, ASecondRegistrationOfATypeNameIsRefusedNamingBoth) {
+  Registry r;
+  LogCapture log;
+  EXPECT_TRUE(r.add<TestCounter>(
+      "Twice", [](TypeBuilder<TestCounter>& t) { t.op("Ping", &TestCounter::Ping); },
+      "/build/inkfall/src/drawing/first.cpp"));
+  EXPECT_FALSE(r.add<TestMarker>(
+      "Twice", [](TypeBuilder<TestMarker>& t) { t.field("id", &TestMarker::id); },
+      "/build/inkfall/tests/data/second.cpp"));
+  const TypeInfo* byName = r.find("Twice");
+  ASSERT_NE(byName, nullptr);
+  EXPECT_EQ(byName->type, std::type_index(typeid(TestCounter)));
+  EXPECT_NE(byName->findOperation("Ping"), nullptr);
+  EXPECT_EQ(r.find(std::type_index(typeid(TestCounter))), byName);
+  EXPECT_EQ(r.find(std::type_index(typeid(TestMarker))), nullptr);
+  EXPECT_EQ(r.names(), std::vector<std::string>{"Twice"});
+  ASSERT_EQ(r.problems().size(), 1u);
+  const std::string& line = r.problems()[0];
+  EXPECT_THAT(line, HasSubstr("\"Twice\" is registered twice"));
+  EXPECT_THAT(line, HasSubstr("ink::testing::TestCounter (src/drawing/first.cpp)"));
+  EXPECT_THAT(line, HasSubstr("ink::testing::TestMarker (tests/data/second.cpp)"));
+  EXPECT_TRUE(log.contains(line));
+}
+
+TEST(Registry, TheGameRegistersEveryTypeNameOnce) {
+  EXPECT_TRUE(Registry::global().problems().empty()) << Registry::global().problems()[0];
 }
 
 }  // namespace

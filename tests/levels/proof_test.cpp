@@ -69,10 +69,14 @@ class ProofFixture : public ::testing::Test {
     char name[8];
     std::snprintf(name, sizeof name, "%03d", number);
     std::ofstream out(dir_ / "Level" / (std::string(name) + ".json"));
-    out << R"({"meta": )" << meta << R"(, "root": {"include": "Shared/LevelShell", "name": ")"
-        << name << R"( Fixture", "children": [
+    // A title, an idea and a drawn floor: what the level lint asks of every level.
+    std::string texts = R"({"title": "Fixture", "idea": "a box and a goal", )";
+    out << R"({"meta": )" << texts << meta.substr(1)
+        << R"(, "root": {"include": "Shared/LevelShell", "name": ")" << name
+        << R"( Fixture", "children": [
       {"name": "Floor", "layer": 9, "position": [0, -4], "components": [
-        {"type": "BoxCollider2D", "size": [20, 2]}]},
+        {"type": "BoxCollider2D", "size": [20, 2]},
+        {"type": "ShapeRenderer", "size": [20, 2], "color": "#a6d49a"}]},
       {"include": "Shared/Box", "position": [)"
         << boxX << ", " << -3 + 0.4 + boxHeight << R"(],
        "override": {".": {"components": {"Rigidbody2D": {"bodyType": ")"
@@ -134,8 +138,9 @@ TEST_F(ProofFixture, LevelThatWinsWithoutStrokesFails) {
 }
 
 TEST_F(ProofFixture, FloatingBoxReleasedByOneTapIsProvenWithThreeStars) {
-  // The passing case of the same fixture: without a stroke the box floats, a tap drops it.
-  writeLevel(906, std::string(R"({"solution": )") + kTap + "}", 4, 1, "static");
+  // The passing case of the same fixture: without a stroke the box floats (clear above the
+  // goal zone, which is 1.4 high), a tap drops it.
+  writeLevel(906, std::string(R"({"solution": )") + kTap + "}", 4, 1.8f, "static");
   ProofResult r = proveLevel(906, options_);
   EXPECT_TRUE(r.passed) << r.reason;
   EXPECT_EQ(r.stars, 3);

@@ -9,6 +9,7 @@
 #include "platform/core/object.h"
 #include "platform/core/scene.h"
 #include "platform/ui/ui_controls.h"
+#include "support/data_copy.h"
 #include "support/harness.h"
 
 namespace inkfall::testing {
@@ -70,7 +71,10 @@ class MenuTest : public ::testing::Test {
     return h.runUntil([&] { return h.scene().name() == name; }, frames);
   }
 
-  ink::testing::Harness h;
+  // The game's data with every level present, as the finished game has them (levels without
+  // a file are not offered: tests/menus/coming_soon_test.cpp).
+  ink::testing::DataCopy data_{/*everyLevel=*/true};
+  ink::testing::Harness h{true, data_.path()};
 };
 
 }  // namespace inkfall::testing

@@ -64,7 +64,7 @@ TEST_F(Rating, NotNowStartsTheCountAgainAndResumesDrawingAfterAMoment) {
 }
 
 TEST_F(Rating, RateWithoutTheServicesBridgeChangesNothing) {
-  ASSERT_EQ(NimbraBridge::instance, nullptr);
+  ASSERT_EQ(NimbraBridge::instance(h.engine()), nullptr);
   h.prefs().setInt("ShowRate", 5);
   playLevel();
   click(std::string(kPanel) + "/Card/Rate");
@@ -81,10 +81,10 @@ TEST_F(Rating, RateOpensTheStorePageThroughTheBridge) {
   playLevel();
   ink::GameObject* bridge = h.scene().createObject("NimbraBridge");
   bridge->addComponent<NimbraBridge>();
-  ASSERT_NE(NimbraBridge::instance, nullptr);
+  ASSERT_NE(NimbraBridge::instance(h.engine()), nullptr);
   click(std::string(kPanel) + "/Card/Rate");
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0], NimbraBridge::instance->storeUrl());
+  EXPECT_EQ(opened[0], NimbraBridge::instance(h.engine())->storeUrl());
   EXPECT_EQ(h.prefs().getInt("Rate"), 1);
   EXPECT_FALSE(shown(kPanel));
   h.run(10);

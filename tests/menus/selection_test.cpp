@@ -200,8 +200,11 @@ TEST_F(Selection, WaterLevelFourStartsLevel114) {
   h.run(1);
   auto loaders = h.scene().findComponents<LoadLevel>();
   ASSERT_EQ(loaders.size(), 1u);
-  // Level 114 is not built yet: the loader asked for its template and told the player.
-  EXPECT_NE(loaders[0]->error().find("Level/114"), std::string::npos) << loaders[0]->error();
+  // The loader built the level from the template "Level/114".
+  EXPECT_TRUE(loaders[0]->error().empty()) << loaders[0]->error();
+  bool built = false;
+  for (auto& root : h.scene().roots()) built = built || root->name.rfind("114", 0) == 0;
+  EXPECT_TRUE(built);
 }
 
 TEST_F(Selection, ButtonNamesCarryTheNumberAtIndexSeven) {

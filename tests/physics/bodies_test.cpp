@@ -259,6 +259,75 @@ TEST_F(Bodies, ASleepingBodyFallsWhenItsSupportGoes) {
   }
 }
 
+// A dynamic body made static in flight is static in every way game code can see, whatever
+// tries to move it, and a live body that meets it finds it as immovable as a real static one.
+TEST_F(Bodies, ADynamicBodyMadeStaticStaysPutWhateverPushesIt) {
+  struct Case {
+    const char* what;
+    std::function<void(Rigidbody2D& held, Vec2 at)> act;
+  };
+  std::vector<Case> cases = {
+      {"velocity, force, impulse, torque, wake and gravity writes",
+       [&](Rigidbody2D& rb, Vec2) {
+         rb.setVelocity({3, 3});
+         rb.setAngularVelocity(90);
+         rb.addForce({0, 100});
+         rb.addForceAtPosition({50, 0}, {0.2f, 5});
+         rb.addImpulse({5, 5});
+         rb.addTorque(10);
+         rb.wakeUp();
+         rb.setGravityScale(3);
+         world().setGravity({0, -20});
+       }},
+      {"a ball dropped onto it",
+       [&](Rigidbody2D&, Vec2 at) {
+         ball(scene(), "Drop", at + Vec2{0.1f, 2}, 0.2f);
+       }},
+      {"a bar hinged to it",
+       [&](Rigidbody2D& rb, Vec2 at) {
+         GameObject* bar = scene().createObject("Bar");
+         bar->transform().setPosition(at + Vec2{1.2f, 0});
+         bar->addComponent<Rigidbody2D>();
+         bar->addComponent<BoxCollider2D>()->setSize({1.2f, 0.1f});
+         auto* h = bar->addComponent<HingeJoint2D>();
+         h->setConnectedBody(&rb);
+         h->setAnchor({-0.6f, 0});
+       }},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    e.openEmptyScene();
+    GameObject* b = scene().createObject("Held");
+    b->transform().setPosition(Vec2{0, 8});
+    auto* rb = b->addComponent<Rigidbody2D>();
+    b->addComponent<BoxCollider2D>()->setSize({1.6f, 0.4f});
+    e.run(20);
+    ASSERT_LT(rb->velocity().y, -1) << "falling when it is stopped";
+    rb->setBodyType(BodyType::Static);
+    Vec2 at = b->transform().position().xy();
+    c.act(*rb, at);
+    e.run(90);
+    EXPECT_EQ(rb->bodyType(), BodyType::Static);
+    EXPECT_EQ(b->transform().position().xy(), at);
+    EXPECT_EQ(rb->position(), at);
+    EXPECT_EQ(rb->velocity(), Vec2{});
+    EXPECT_FALSE(rb->isAwake());
+    if (GameObject* drop = scene().find("Drop"))
+      EXPECT_NEAR(drop->transform().position().y, at.y + 0.4f, 0.02f) << "rests on it";
+    if (GameObject* bar = scene().find("Bar"))
+      EXPECT_LT(bar->transform().position().y, at.y - 0.3f) << "swings down from it";
+
+    // Moving it by hand puts it there, and there it stays.
+    b->transform().setPosition(Vec2{3, 4});
+    e.run(30);
+    EXPECT_EQ(b->transform().position().xy(), Vec2(3, 4));
+    rb->setBodyType(BodyType::Dynamic);
+    EXPECT_EQ(rb->velocity(), Vec2{}) << "released from rest";
+    e.run(30);
+    EXPECT_LT(b->transform().position().y, 3);
+  }
+}
+
 // Objects kept across scene loads live in the surviving scene, with its own world.
 TEST_F(Bodies, BodiesKeptAcrossSceneLoadsMoveToTheSurvivingWorld) {
   GameObject* keep = ball(scene(), "Kept", {0, 10}, 0.2f);

@@ -107,6 +107,50 @@ TEST_F(Notices, ExitsOfAChangeMadeInUpdateArriveInTheSameFrame) {
   EXPECT_EQ(zoneRec->events.back(), "trigger-enter Box BoxCheck") << "released: inside again";
 }
 
+// Frozen bodies (dynamic ones made static) lose their pairs with static and other frozen
+// bodies, as static bodies would, and find them again after their release; a pair with a body
+// still frozen begins when the other side is released.
+TEST_F(Notices, FrozenBodiesEndTheirPairsAndBeginThemAgainAfterTheRelease) {
+  // A lid on the box, inside the zone too.
+  GameObject* lid = scene().createObject("Lid");
+  lid->transform().setPosition(Vec2{0, 0.75f});
+  auto* lidRb = lid->addComponent<Rigidbody2D>();
+  lid->addComponent<BoxCollider2D>()->setSize({0.5f, 0.5f});
+  auto* lidRec = lid->addComponent<Recorder>();
+  e.run(60);
+  for (Recorder* r : {zoneRec, boxRec, lidRec}) r->events.clear();
+
+  boxRb->setBodyType(BodyType::Static);
+  lidRb->setBodyType(BodyType::Static);
+  e.run(1);
+  using V = std::vector<std::string>;
+  EXPECT_EQ(zoneRec->events, (V{"trigger-exit Box BoxCheck", "trigger-exit Lid Untagged"}));
+  EXPECT_EQ(boxRec->count("trigger-exit Target"), 1u);
+  EXPECT_EQ(boxRec->count("collision-exit Ground"), 1u);
+  EXPECT_EQ(boxRec->count("collision-exit Lid"), 1u);
+  EXPECT_EQ(lidRec->count("collision-exit Box BoxCheck"), 1u);
+  EXPECT_EQ(lidRec->count("trigger-exit Target"), 1u);
+  e.run(30);
+  EXPECT_EQ(boxRec->events.size(), 3u) << "nothing while frozen";
+  EXPECT_EQ(lidRec->events.size(), 2u);
+
+  for (Recorder* r : {zoneRec, boxRec, lidRec}) r->events.clear();
+  lidRb->setBodyType(BodyType::Dynamic);
+  e.run(2);
+  EXPECT_EQ(lidRec->count("collision-enter Box BoxCheck"), 1u);
+  EXPECT_EQ(lidRec->count("trigger-enter Target"), 1u);
+  EXPECT_EQ(boxRec->events, (V{"collision-enter Lid Untagged"}));
+  EXPECT_EQ(zoneRec->events, (V{"trigger-enter Lid Untagged"})) << "the box is still frozen";
+
+  boxRb->setBodyType(BodyType::Dynamic);
+  e.run(2);
+  EXPECT_EQ(zoneRec->count("trigger-enter Box BoxCheck"), 1u);
+  EXPECT_EQ(boxRec->count("collision-enter Ground"), 1u);
+  EXPECT_EQ(boxRec->count("trigger-enter Target"), 1u);
+  e.run(60);
+  EXPECT_EQ(zoneRec->events.size(), 2u) << "settled as before: no more notices";
+}
+
 TEST_F(Notices, EnterIsCountedOncePerColliderPairWhateverItsFixtures) {
   // A stroke of many segments wholly inside a second zone: one enter for its edge collider.
   GameObject* z2 = scene().createObject("Zone2");

@@ -97,6 +97,7 @@ struct SceneLoads {
 LevelOptions atLevel(int level) {
   LevelOptions o;
   o.rootName = levels::threeDigits(level);
+  o.withEveryLevelFile = true;
   return o;
 }
 
@@ -123,7 +124,7 @@ TEST(LevelStartEvent, NamesTheModeAndTheLevelInMode) {
 
 TEST(LevelStartEvent, WithoutTheServicesNothingIsSentAndTheLevelStarts) {
   LevelFixture fx(atLevel(95));
-  ASSERT_EQ(NimbraBridge::instance, nullptr);
+  ASSERT_EQ(NimbraBridge::instance(fx.engine()), nullptr);
   fx.run(2);
   EXPECT_EQ(fx.ui->level, 95);
   EXPECT_EQ(fx.ui->countStar, 3);

@@ -31,7 +31,7 @@ class Ads : public ::testing::Test {
     ads().finishInit();
   }
   testing::FakeAdSdk& ads() { return *fakes.ads; }
-  ApplovinBridge& bridge() { return *ApplovinBridge::instance; }
+  ApplovinBridge& bridge() { return *ApplovinBridge::instance(h.engine()); }
   AdsApplovinManager& manager() { return *bridge().manager(); }
   void setClock(double t) { h.engine().time().clock = t; }
   // An interstitial shown and closed at game-clock time t (the pacing allowing it).
@@ -81,8 +81,8 @@ TEST(AdsStart, AnSdkThatNeverInitialisesLeavesEveryRequestNotReady) {
   h.run(120);
   h.engine().time().clock = 1000;
   LogCapture log;
-  EXPECT_FALSE(ApplovinBridge::instance->ShowInterAdsApplovin(nullptr));
-  EXPECT_FALSE(ApplovinBridge::instance->ShowRewarAdsApplovin(nullptr, nullptr));
+  EXPECT_FALSE(ApplovinBridge::instance(h.engine())->ShowInterAdsApplovin(nullptr));
+  EXPECT_FALSE(ApplovinBridge::instance(h.engine())->ShowRewarAdsApplovin(nullptr, nullptr));
   EXPECT_EQ(log.count("Ad not ready"), 2u);
   EXPECT_TRUE(f.ads->interLoads.empty());
 }
@@ -129,7 +129,7 @@ TEST_F(Ads, EitherEnableFlagStopsInterstitialsButNotRewardedAds) {
 TEST_F(Ads, WithoutTheServicesBridgeInterstitialsAreRefused) {
   h.engine().persistentScene().destroy(objs.nimbra);
   h.run(1);
-  ASSERT_EQ(NimbraBridge::instance, nullptr);
+  ASSERT_EQ(NimbraBridge::instance(h.engine()), nullptr);
   ads().interReady = true;
   setClock(100);
   EXPECT_FALSE(bridge().ShowInterAdsApplovin(nullptr));

@@ -87,8 +87,8 @@ class Analytics : public ::testing::Test {
     objs = createServiceObjects(h.scene());
     h.run(2);  // start steps: the dependency check is asked for
   }
-  AnalyticsManager& manager() { return *NimbraBridge::instance->analyticsManager(); }
-  PromotionManager& promo() { return *NimbraBridge::instance->promotionManager(); }
+  AnalyticsManager& manager() { return *NimbraBridge::instance(h.engine())->analyticsManager(); }
+  PromotionManager& promo() { return *NimbraBridge::instance(h.engine())->promotionManager(); }
   Harness h{false};
   testing::Fakes fakes;
   ServiceObjects objs;
@@ -212,9 +212,9 @@ TEST_F(Analytics, GetDataSetsUpTheBannerAsABottomLeftSquareOf15PercentOfTheWidth
   EXPECT_FLOAT_EQ(promo().bannerSize().x, 150);
   EXPECT_FLOAT_EQ(promo().bannerSize().y, 150) << "the height is taken from the width too";
   EXPECT_EQ(promo().bannerPosition(), CrossPromotionPosition::BottomLeft);
-  EXPECT_EQ(NimbraBridge::instance->GetConfig("crosspromotion_url_game"),
+  EXPECT_EQ(NimbraBridge::instance(h.engine())->GetConfig("crosspromotion_url_game"),
             "https://games.example.com/ink");
-  EXPECT_EQ(NimbraBridge::instance->GetConfig("nothing"), "");
+  EXPECT_EQ(NimbraBridge::instance(h.engine())->GetConfig("nothing"), "");
 }
 
 TEST_F(Analytics, AContinuationArrivingAfterTheComponentWentAppliesNothing) {

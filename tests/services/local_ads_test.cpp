@@ -56,7 +56,7 @@ class LocalAds : public ::testing::Test {
   LocalAdNetwork& network() {
     return *std::static_pointer_cast<LocalAdNetwork>(ServiceSdks::of(h.engine()).ads());
   }
-  AdsApplovinManager& manager() { return *ApplovinBridge::instance->manager(); }
+  AdsApplovinManager& manager() { return *ApplovinBridge::instance(h.engine())->manager(); }
   void press(ink::Vec2 at) {
     h.engine().input().mouseDown(at);
     h.run(1);
@@ -82,7 +82,7 @@ TEST_F(LocalAds, AnInterstitialCardClosesOnlyAfterItsDelayAndThenRunsTheCallback
   start(quick());
   runSeconds(2);
   int closed = 0;
-  ASSERT_TRUE(ApplovinBridge::instance->ShowInterAdsApplovin([&] { ++closed; }));
+  ASSERT_TRUE(ApplovinBridge::instance(h.engine())->ShowInterAdsApplovin([&] { ++closed; }));
   h.run(1);
   AdCard* card = network().card();
   ASSERT_NE(card, nullptr);
@@ -112,8 +112,8 @@ TEST_F(LocalAds, ARewardedCardGrantsTheRewardOnlyWhenItsCountdownEnds) {
   start(quick());
   runSeconds(2);
   int completed = 0, failed = 0;
-  ASSERT_TRUE(
-      ApplovinBridge::instance->ShowRewarAdsApplovin([&] { ++completed; }, [&] { ++failed; }));
+  ASSERT_TRUE(ApplovinBridge::instance(h.engine())
+                  ->ShowRewarAdsApplovin([&] { ++completed; }, [&] { ++failed; }));
   h.run(1);
   ASSERT_NE(network().card(), nullptr);
   EXPECT_EQ(network().card()->countdownText(), "Reward in 2 s");
@@ -125,8 +125,8 @@ TEST_F(LocalAds, ARewardedCardGrantsTheRewardOnlyWhenItsCountdownEnds) {
   EXPECT_EQ(failed, 1);
 
   runSeconds(1.1);
-  ASSERT_TRUE(
-      ApplovinBridge::instance->ShowRewarAdsApplovin([&] { ++completed; }, [&] { ++failed; }));
+  ASSERT_TRUE(ApplovinBridge::instance(h.engine())
+                  ->ShowRewarAdsApplovin([&] { ++completed; }, [&] { ++failed; }));
   runSeconds(1.9);
   EXPECT_EQ(completed, 0) << "not before the end";
   runSeconds(0.2);
@@ -140,7 +140,7 @@ TEST_F(LocalAds, PressingTheAdIsAClickNotAClose) {
   runSeconds(2);
   int clicks = 0, closed = 0;
   network().interstitial.clicked.subscribe([&](const std::string&, const AdInfo&) { ++clicks; });
-  ASSERT_TRUE(ApplovinBridge::instance->ShowInterAdsApplovin([&] { ++closed; }));
+  ASSERT_TRUE(ApplovinBridge::instance(h.engine())->ShowInterAdsApplovin([&] { ++closed; }));
   h.run(1);
   press(network().card()->panelButton()->screenCenter());
   EXPECT_EQ(clicks, 1);
@@ -179,7 +179,7 @@ TEST_F(LocalAds, WithNoFillNothingIsEverReady) {
   EXPECT_FALSE(manager().isAvailableInter());
   EXPECT_GE(manager().retryAttemptInterCount(), 3);
   LogLines log;
-  EXPECT_FALSE(ApplovinBridge::instance->ShowRewarAdsApplovin(nullptr, nullptr));
+  EXPECT_FALSE(ApplovinBridge::instance(h.engine())->ShowRewarAdsApplovin(nullptr, nullptr));
   EXPECT_TRUE(log.contains("Ad not ready"));
 }
 
@@ -222,9 +222,9 @@ TEST(AdSdkKey, NeverAppearsInTheLogOrTheEventsFile) {
     createServiceObjects(h.scene());
     h.prefs().setFloat("Applovin_TimeShowAds", 0);
     h.run(120);
-    ASSERT_TRUE(ApplovinBridge::instance->ShowRewarAdsApplovin(nullptr, nullptr));
+    ASSERT_TRUE(ApplovinBridge::instance(h.engine())->ShowRewarAdsApplovin(nullptr, nullptr));
     h.run(60 * 16);
-    ASSERT_TRUE(ApplovinBridge::instance->ShowInterAdsApplovin(nullptr));
+    ASSERT_TRUE(ApplovinBridge::instance(h.engine())->ShowInterAdsApplovin(nullptr));
     h.run(60 * 6);
     auto* n = std::static_pointer_cast<LocalAdNetwork>(ServiceSdks::of(h.engine()).ads()).get();
     ASSERT_NE(n->card(), nullptr);

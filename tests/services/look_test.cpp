@@ -63,7 +63,7 @@ TEST_F(Look, TheAdCardCoversTheGameAndShowsItsCloseButtonWhenItMayBeClosed) {
   createServiceObjects(h.scene());
   h.prefs().setFloat("Applovin_TimeShowAds", 0);
   h.run(40);
-  ASSERT_TRUE(ApplovinBridge::instance->ShowInterAdsApplovin(nullptr));
+  ASSERT_TRUE(ApplovinBridge::instance(h.engine())->ShowInterAdsApplovin(nullptr));
   ink::Pixels before = frame("ad_interstitial_wait.png");
   auto& net = *std::static_pointer_cast<LocalAdNetwork>(ServiceSdks::of(h.engine()).ads());
   ink::Vec2 close = net.card()->closeButton()->screenCenter();
@@ -77,7 +77,7 @@ TEST_F(Look, TheAdCardCoversTheGameAndShowsItsCloseButtonWhenItMayBeClosed) {
   EXPECT_GT(button.r + button.g + button.b, 2.4f) << "a white round close button";
   net.card()->closeButton()->click();
   h.run(30);
-  ASSERT_TRUE(ApplovinBridge::instance->ShowRewarAdsApplovin(nullptr, nullptr));
+  ASSERT_TRUE(ApplovinBridge::instance(h.engine())->ShowRewarAdsApplovin(nullptr, nullptr));
   ink::Pixels rewarded = frame("ad_rewarded.png");
   Color skip = rewarded.at(int(close.x) - 20, int(close.y));
   EXPECT_GT(skip.r + skip.g + skip.b, 2.4f) << "a rewarded ad can be ended at once";
@@ -94,12 +94,12 @@ TEST_F(Look, TheBannerIsDrawnInTheBottomLeftCorner) {
   testing::LoopbackServer server;
   server.route("/red.png", {200, {std::istreambuf_iterator<char>(in), {}}, "image/png"});
   createServiceObjects(h.scene());
-  NimbraBridge::instance->SetupCrossPromotion("https://games.example.com/ink",
-                                              server.url("/red.png"), {192, 192},
-                                              CrossPromotionPosition::BottomLeft);
-  NimbraBridge::instance->ShowPromotion();
+  NimbraBridge::instance(h.engine())
+      ->SetupCrossPromotion("https://games.example.com/ink", server.url("/red.png"), {192, 192},
+                            CrossPromotionPosition::BottomLeft);
+  NimbraBridge::instance(h.engine())->ShowPromotion();
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (NimbraBridge::instance->promotionManager()->downloading() &&
+  while (NimbraBridge::instance(h.engine())->promotionManager()->downloading() &&
          std::chrono::steady_clock::now() < until) {
     h.run(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -59,10 +59,10 @@ class Promotion : public ::testing::Test {
     h.run(1);
     server.route("/banner.png", {200, pngBytes(64, 64, h.dataDir()), "image/png"});
   }
-  PromotionManager& promo() { return *NimbraBridge::instance->promotionManager(); }
+  PromotionManager& promo() { return *NimbraBridge::instance(h.engine())->promotionManager(); }
   void setup(const std::string& link, const std::string& image,
              CrossPromotionPosition pos = CrossPromotionPosition::BottomLeft) {
-    NimbraBridge::instance->SetupCrossPromotion(link, image, {192, 192}, pos);
+    NimbraBridge::instance(h.engine())->SetupCrossPromotion(link, image, {192, 192}, pos);
   }
   bool waitForDownload() {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -98,9 +98,9 @@ TEST_F(Promotion, ADownloadedPictureIsDrawnOnlyWhileShowingIsAllowed) {
   EXPECT_FALSE(promo().bannerVisible()) << "loaded, but not shown yet";
   press({100, 600});
   EXPECT_TRUE(opened.empty()) << "nothing drawn, nothing to press";
-  NimbraBridge::instance->ShowPromotion();
+  NimbraBridge::instance(h.engine())->ShowPromotion();
   EXPECT_TRUE(promo().bannerVisible());
-  NimbraBridge::instance->HidePromotion();
+  NimbraBridge::instance(h.engine())->HidePromotion();
   EXPECT_FALSE(promo().bannerVisible());
 }
 

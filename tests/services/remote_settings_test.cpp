@@ -52,7 +52,7 @@ class RemoteSettings : public ::testing::Test {
     std::ofstream(p) << text;
     return p;
   }
-  PromotionManager& promo() { return *NimbraBridge::instance->promotionManager(); }
+  PromotionManager& promo() { return *NimbraBridge::instance(h.engine())->promotionManager(); }
 
   Harness h;
   LogLines log;
@@ -126,7 +126,7 @@ TEST_F(RemoteSettings, FailedOrMalformedFetchesChangeNothing) {
     EXPECT_FALSE(lines.contains("Fetch completed successfully!"));
     EXPECT_FLOAT_EQ(local.prefs().getFloat("TimeShowAds", -1), 30.f);
     EXPECT_FLOAT_EQ(local.prefs().getFloat("Applovin_TimeShowAds", -1), 30.f);
-    EXPECT_EQ(NimbraBridge::instance->promotionManager()->CrossPromotionUrl, "");
+    EXPECT_EQ(NimbraBridge::instance(local.engine())->promotionManager()->CrossPromotionUrl, "");
   }
 }
 

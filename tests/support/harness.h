@@ -56,16 +56,24 @@ class Harness {
   void at(uint64_t frame, std::function<void(Input&)> action) {
     script_[frame].push_back(std::move(action));
   }
-  void pressAt(uint64_t frame, Vec2 screen) { at(frame, [=](Input& in) { in.mouseDown(screen); }); }
-  void moveAt(uint64_t frame, Vec2 screen) { at(frame, [=](Input& in) { in.mouseMove(screen); }); }
-  void releaseAt(uint64_t frame, Vec2 screen) { at(frame, [=](Input& in) { in.mouseUp(screen); }); }
+  void pressAt(uint64_t frame, Vec2 screen) {
+    at(frame, [=](Input& in) { in.mouseDown(screen); });
+  }
+  void moveAt(uint64_t frame, Vec2 screen) {
+    at(frame, [=](Input& in) { in.mouseMove(screen); });
+  }
+  void releaseAt(uint64_t frame, Vec2 screen) {
+    at(frame, [=](Input& in) { in.mouseUp(screen); });
+  }
   Vec2 toScreen(Vec2 world) { return engine_->worldToScreen(world); }
   // A mouse stroke through world points, one point per frame starting at `frame`.
   uint64_t strokeAt(uint64_t frame, const std::vector<Vec2>& world) {
     for (size_t i = 0; i < world.size(); ++i) {
       Vec2 s = toScreen(world[i]);
-      if (i == 0) pressAt(frame, s);
-      else moveAt(frame + i, s);
+      if (i == 0)
+        pressAt(frame, s);
+      else
+        moveAt(frame + i, s);
     }
     uint64_t end = frame + world.size();
     releaseAt(end, toScreen(world.back()));

@@ -24,6 +24,7 @@
 #include "play/basic_mode_gc.h"
 #include "play/target.h"
 #include "play/ui_control.h"
+#include "support/data_copy.h"
 #include "support/harness.h"
 
 namespace inkfall::testing {
@@ -51,6 +52,9 @@ struct LevelOptions {
   int pen = 0;
   bool withMainUI = true;
   bool withStrokeTemplates = true;
+  // An (empty) level file for every level number, as in the finished game: the next level
+  // and the level buttons are offered only when their file exists.
+  bool withEveryLevelFile = false;
   std::vector<int> setupStar{1, 1, 1};
   float linePointsMinDistance = 0.05f;
   // Box position; by default on the ground, left of the goal zone.
@@ -64,6 +68,8 @@ class LevelFixture {
       for (int pen = 0; pen <= 9; ++pen)
         writeFile(resources_.path() / "Line" / (std::to_string(pen) + ".json"),
                   strokeTemplateJson());
+    if (options_.withEveryLevelFile)
+      ink::testing::DataCopy::writePlaceholderLevels(resources_.path());
     harness_ = std::make_unique<ink::testing::Harness>(false, resources_.path());
     prefs().setInt("Pen", options_.pen);
     build();

@@ -1,6 +1,11 @@
 #include "platform/core/registry.h"
 
+#include <cxxabi.h>
+
 #include <cstdio>
+#include <cstdlib>
+
+#include "platform/base/log.h"
 
 namespace ink {
 
@@ -106,10 +111,42 @@ Registry& Registry::global() {
   return r;
 }
 
-void Registry::insert(std::unique_ptr<TypeInfo> info) {
+namespace {
+
+// "inkfall::DrawLine (src/drawing/draw_line.cpp)": the C++ type and, from the build's full
+// path, the part from the source tree's top folder on.
+std::string describeRegistration(const TypeInfo& info) {
+  int status = 0;
+  char* readable = abi::__cxa_demangle(info.type.name(), nullptr, nullptr, &status);
+  std::string out = status == 0 && readable ? readable : info.type.name();
+  std::free(readable);
+  std::string file = info.registeredIn;
+  for (const char* top : {"/src/", "/tests/", "/bench/"})
+    if (size_t at = file.rfind(top); at != std::string::npos) {
+      file = file.substr(at + 1);
+      break;
+    }
+  if (!file.empty()) out += " (" + file + ")";
+  return out;
+}
+
+}  // namespace
+
+bool Registry::insert(std::unique_ptr<TypeInfo> info) {
+  if (auto it = byName_.find(info->name); it != byName_.end()) {
+    // Replacing the record would leave the by-type entry of the first one dangling, and which
+    // of two types a data file meant cannot be known: the first stays.
+    std::string line = "component type \"" + info->name + "\" is registered twice: first by " +
+                       describeRegistration(*it->second) + ", then by " +
+                       describeRegistration(*info) + "; the second registration is refused";
+    problems_.push_back(line);
+    Log::error(line);
+    return false;
+  }
   TypeInfo* raw = info.get();
   byType_[raw->type] = raw;
   byName_[raw->name] = std::move(info);
+  return true;
 }
 
 const TypeInfo* Registry::find(const std::string& name) const {

@@ -8,7 +8,10 @@
 //   }
 #pragma once
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -71,14 +74,38 @@ struct FieldTraits<bool> {
   }
 };
 
+// Whole numbers: an integer, or a number with no fraction (3.0), inside the field type's range.
+// A value outside it is refused, never wrapped (5000000000 for an int is not -2147483648).
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static const char* name() { return "an integer"; }
   static void read(const json& j, T& out, FieldContext&) {
-    if (!j.is_number_integer() &&
-        !(j.is_number_float() && j.get<double>() == double(T(j.get<double>()))))
+    using Limits = std::numeric_limits<T>;
+    if (j.is_number_unsigned()) {
+      uint64_t v = j.get<uint64_t>();
+      if (v > uint64_t(Limits::max())) outOfRange(j);
+      out = T(v);
+    } else if (j.is_number_integer()) {
+      int64_t v = j.get<int64_t>();
+      if (v < 0 ? (!Limits::is_signed || v < int64_t(Limits::min()))
+                : uint64_t(v) > uint64_t(Limits::max()))
+        outOfRange(j);
+      out = T(v);
+    } else if (j.is_number_float()) {
+      double v = j.get<double>();
+      if (!std::isfinite(v) || v != std::floor(v)) fieldFail(name(), j);
+      // [min, max + 1) exactly: 2^digits is a power of two, so the bounds are exact doubles.
+      double top = std::ldexp(1.0, Limits::digits);
+      double bottom = Limits::is_signed ? -top : 0.0;
+      if (v < bottom || v >= top) outOfRange(j);
+      out = T(v);
+    } else {
       fieldFail(name(), j);
-    out = T(j.get<double>());
+    }
+  }
+  [[noreturn]] static void outOfRange(const json& j) {
+    throw FieldError("expected an integer from " + std::to_string(std::numeric_limits<T>::min()) +
+                     " to " + std::to_string(std::numeric_limits<T>::max()) + ", got " + j.dump());
   }
 };
 
@@ -144,15 +171,17 @@ struct FieldTraits<LayerMask> {
   static const char* name() { return "a list of layers 0-31 or a bit mask"; }
   static void read(const json& j, LayerMask& out, FieldContext&) {
     if (j.is_number_unsigned() || j.is_number_integer()) {
-      out.bits = uint32_t(j.get<int64_t>());
+      if (j.get<int64_t>() < 0 || j.get<uint64_t>() > 0xffffffffu)
+        throw FieldError("expected a bit mask from 0 to 4294967295, got " + j.dump());
+      out.bits = uint32_t(j.get<uint64_t>());
       return;
     }
     if (!j.is_array()) fieldFail(name(), j);
     out.bits = 0;
     for (auto& l : j) {
-      if (!l.is_number_integer() || l.get<int>() < 0 || l.get<int>() > 31)
-        throw FieldError("expected layer numbers 0-31");
-      out.bits |= 1u << l.get<int>();
+      if (!l.is_number_integer() || l.get<int64_t>() < 0 || l.get<int64_t>() > 31)
+        throw FieldError("expected layer numbers 0-31, got " + l.dump());
+      out.bits |= 1u << l.get<int64_t>();
     }
   }
 };
@@ -239,6 +268,7 @@ class TypeInfo {
 
   std::string name;
   std::type_index type = typeid(void);
+  std::string registeredIn;  // the source file that registered it
   std::function<std::unique_ptr<Component>()> factory;
   std::string baseName;  // fields and operations of the base type apply too
   std::vector<Field> fields;
@@ -253,17 +283,23 @@ class TypeInfo {
 class Registry {
  public:
   static Registry& global();
+  // Registers T under `name`; `where` is the file that registers it (for messages). A name
+  // already taken is refused: the first registration stays, the error names both (in the log
+  // and in problems()), and add returns false.
   template <class T, class Fn>
-  bool add(const std::string& name, Fn&& build);
+  bool add(const std::string& name, Fn&& build, const char* where = "");
   const TypeInfo* find(const std::string& name) const;
   const TypeInfo* find(std::type_index type) const;
   std::vector<std::string> names() const;
   std::unique_ptr<Component> create(const std::string& name) const;
+  // Refused registrations, one line each.
+  const std::vector<std::string>& problems() const { return problems_; }
 
  private:
   std::map<std::string, std::unique_ptr<TypeInfo>> byName_;
   std::map<std::type_index, TypeInfo*> byType_;
-  void insert(std::unique_ptr<TypeInfo> info);
+  std::vector<std::string> problems_;
+  bool insert(std::unique_ptr<TypeInfo> info);
 };
 
 template <class T>
@@ -319,16 +355,16 @@ class TypeBuilder {
 };
 
 template <class T, class Fn>
-bool Registry::add(const std::string& name, Fn&& build) {
+bool Registry::add(const std::string& name, Fn&& build, const char* where) {
   auto info = std::make_unique<TypeInfo>();
   info->name = name;
   info->type = std::type_index(typeid(T));
+  info->registeredIn = where;
   if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
     info->factory = [] { return std::unique_ptr<Component>(new T()); };
   TypeBuilder<T> b(*info);
   build(b);
-  insert(std::move(info));
-  return true;
+  return insert(std::move(info));
 }
 
 }  // namespace ink
@@ -337,9 +373,10 @@ bool Registry::add(const std::string& name, Fn&& build) {
 #define INK_COMPONENT_CONCAT(a, b) INK_COMPONENT_CONCAT2(a, b)
 // Registers component type `Type` under `Name`; the block that follows receives `t`, a
 // TypeBuilder<Type>&, to declare fields and operations.
-#define INK_COMPONENT(Type, Name)                                                          \
-  static void INK_COMPONENT_CONCAT(inkDescribe_, Type)(::ink::TypeBuilder<Type> & t);      \
-  [[maybe_unused]] static const bool INK_COMPONENT_CONCAT(inkRegistered_, Type) =          \
-      ::ink::Registry::global().add<Type>(Name, INK_COMPONENT_CONCAT(inkDescribe_, Type)); \
-  static void INK_COMPONENT_CONCAT(inkDescribe_,                                           \
+#define INK_COMPONENT(Type, Name)                                                         \
+  static void INK_COMPONENT_CONCAT(inkDescribe_, Type)(::ink::TypeBuilder<Type> & t);     \
+  [[maybe_unused]] static const bool INK_COMPONENT_CONCAT(inkRegistered_, Type) =         \
+      ::ink::Registry::global().add<Type>(Name, INK_COMPONENT_CONCAT(inkDescribe_, Type), \
+                                          __FILE__);                                      \
+  static void INK_COMPONENT_CONCAT(inkDescribe_,                                          \
                                    Type)([[maybe_unused]] ::ink::TypeBuilder<Type> & t)

@@ -65,6 +65,13 @@ class Scene {
         if (auto* t = r->getComponentInChildren<T>(false)) return t;
     return nullptr;
   }
+  // The T on the active object found by `find(nameOrPath)`; null when there is no such object
+  // or it carries no T.
+  template <class T>
+  T* findComponent(const std::string& nameOrPath) const {
+    GameObject* o = find(nameOrPath);
+    return o ? o->getComponent<T>() : nullptr;
+  }
 
   // Destruction is marked now and carried out at the end of the frame.
   void destroy(GameObject* object);

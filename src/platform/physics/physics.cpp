@@ -5,6 +5,7 @@
 #include <cassert>
 #include <chrono>
 #include <fstream>
+#include <mutex>
 
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
@@ -111,7 +112,7 @@ void PhysicsWorld::setGravity(Vec2 g) {
   impl_->world.SetGravity(toB2(g));
   // Resting bodies must notice the new pull.
   for (b2Body* b = impl_->world.GetBodyList(); b; b = b->GetNext())
-    if (b->GetType() == b2_dynamicBody) b->SetAwake(true);
+    if (b->GetType() == b2_dynamicBody && !WorldImpl::heldBodyOf(b)) b->SetAwake(true);
 }
 int PhysicsWorld::velocityIterations() const { return impl_->velocityIterations; }
 int PhysicsWorld::positionIterations() const { return impl_->positionIterations; }
@@ -169,12 +170,15 @@ void PhysicsWorld::fixedStep(float dt) {
   w.stepSeconds = dt;
   w.syncFromTransforms();
   w.resolve();
+  w.guardHeldBeforeStep();
   auto t1 = Clock::now();
   w.world.Step(dt, w.velocityIterations, w.positionIterations);
   auto t2 = Clock::now();
   ++w.steps;
   w.endSweeps();
   w.sweepLimbo();
+  w.guardHeldAfterStep();
+  w.revealPairs();
   w.writeTransforms();
   w.deliver();
   auto t3 = Clock::now();
@@ -268,9 +272,34 @@ INK_COMPONENT(PhysicsSettings2D, "PhysicsSettings2D") {
 
 namespace physics_detail {
 
+namespace {
+
+// Box2D keeps one table for the whole process, the contact kinds per pair of shape types, and
+// fills it lazily when the first contact of the process is made, without a lock. Worlds on
+// several threads (the level probe runs one per thread) would race to fill it; one contact
+// made here, before any world exists, fills it once for all. (Box2D's other process-wide
+// values are statistics counters of its distance and time-of-impact routines: written by
+// every world, read by none, so they change no result.)
+void fillContactTableOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    b2World w(b2Vec2(0, 0));
+    b2CircleShape circle;
+    circle.m_radius = 0.5f;
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    w.CreateBody(&def)->CreateFixture(&circle, 1);
+    w.CreateBody(&def)->CreateFixture(&circle, 1);
+    w.Step(1.f / 60.f, 1, 1);  // the two overlapping circles make the process's first contact
+  });
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- bookkeeping
 
 WorldImpl::WorldImpl(PhysicsWorld& o, Scene& s) : owner(o), scene(s), world(b2Vec2(0, -9.81f)) {
+  fillContactTableOnce();
   world.SetContactListener(this);
   world.SetDestructionListener(this);
   world.SetContactFilter(this);
@@ -296,6 +325,7 @@ WorldImpl::~WorldImpl() {
   }
   for (auto& link : links) {
     Rigidbody2D* rb = link->rb;
+    rb->held_ = false;
     rb->body_ = nullptr;
     rb->world_ = nullptr;
     rb->link_ = nullptr;
@@ -338,6 +368,15 @@ Collider2D* colliderOf(b2Fixture* f) {
 PairKey keyOf(const Collider2D* a, const Collider2D* b) {
   return a < b ? PairKey{a, b} : PairKey{b, a};
 }
+
+Vec2 noticePoint(b2Contact* contact, bool trigger) {
+  if (trigger) return fromB2(contact->GetFixtureB()->GetAABB(0).GetCenter());
+  b2WorldManifold m;
+  contact->GetWorldManifold(&m);
+  int n = contact->GetManifold()->pointCount;
+  if (n <= 0) return {};
+  return fromB2(n == 2 ? 0.5f * (m.points[0] + m.points[1]) : m.points[0]);
+}
 }  // namespace
 
 void WorldImpl::BeginContact(b2Contact* contact) {
@@ -353,16 +392,12 @@ void WorldImpl::BeginContact(b2Contact* contact) {
     return;
   }
   p.trigger = fa->IsSensor() || fb->IsSensor();
-  Vec2 point;
-  if (!p.trigger) {
-    b2WorldManifold m;
-    contact->GetWorldManifold(&m);
-    int n = contact->GetManifold()->pointCount;
-    if (n > 0) point = fromB2(n == 2 ? 0.5f * (m.points[0] + m.points[1]) : m.points[0]);
-  } else {
-    point = fromB2(fb->GetAABB(0).GetCenter());
+  if (!live(*a) && !live(*b)) {  // a pair static bodies would not have
+    p.hidden = true;
+    ++hiddenPairs;
+    return;
   }
-  queueNotice(true, p.trigger, *a, *b, point);
+  queueNotice(true, p.trigger, *a, *b, noticePoint(contact, p.trigger));
 }
 
 void WorldImpl::EndContact(b2Contact* contact) {
@@ -374,6 +409,11 @@ void WorldImpl::EndContact(b2Contact* contact) {
   auto it = pairs.find(keyOf(a, b));
   if (it == pairs.end() || it->second.count <= 0) return;
   if (--it->second.count > 0) return;
+  if (it->second.hidden) {  // ends unseen, as it began for game code long ago
+    pairs.erase(it);
+    --hiddenPairs;
+    return;
+  }
   if (keepPairs) {  // fixtures rebuilt in place: decide after the next step
     if (!it->second.limbo) {
       it->second.limbo = true;
@@ -384,6 +424,45 @@ void WorldImpl::EndContact(b2Contact* contact) {
   bool trigger = it->second.trigger;
   pairs.erase(it);
   queueNotice(false, trigger, *a, *b, fromB2(fb->GetBody()->GetPosition()));
+}
+
+void WorldImpl::hidePairs() {
+  // Body by body and contact by contact, so the exits come in the same order every run.
+  std::vector<Rigidbody2D*> bodies;
+  bodies.swap(newlyHeld);
+  for (Rigidbody2D* rb : bodies) {
+    if (!rb->held_ || !rb->body_) continue;
+    for (b2ContactEdge* ce = rb->body_->GetContactList(); ce; ce = ce->next) {
+      b2Contact* c = ce->contact;
+      if (!c->IsTouching()) continue;
+      Collider2D* a = colliderOf(c->GetFixtureA());
+      Collider2D* b = colliderOf(c->GetFixtureB());
+      if (!a || !b || a == b || live(*a) || live(*b)) continue;
+      auto it = pairs.find(keyOf(a, b));
+      if (it == pairs.end() || it->second.count <= 0 || it->second.hidden) continue;
+      it->second.hidden = true;
+      ++hiddenPairs;
+      queueNotice(false, it->second.trigger, *a, *b,
+                  fromB2(c->GetFixtureB()->GetBody()->GetPosition()));
+    }
+  }
+}
+
+void WorldImpl::revealPairs() {
+  if (!revealDue) return;
+  revealDue = false;
+  if (hiddenPairs == 0) return;
+  for (b2Contact* c = world.GetContactList(); c && hiddenPairs > 0; c = c->GetNext()) {
+    if (!c->IsTouching()) continue;
+    Collider2D* a = colliderOf(c->GetFixtureA());
+    Collider2D* b = colliderOf(c->GetFixtureB());
+    if (!a || !b || a == b || (!live(*a) && !live(*b))) continue;
+    auto it = pairs.find(keyOf(a, b));
+    if (it == pairs.end() || !it->second.hidden) continue;
+    it->second.hidden = false;
+    --hiddenPairs;
+    queueNotice(true, it->second.trigger, *a, *b, noticePoint(c, it->second.trigger));
+  }
 }
 
 void WorldImpl::sweepLimbo() {
@@ -447,7 +526,8 @@ void WorldImpl::deliver() {
   delivering = true;
   // Handlers may cause more notices (disabling a body in a handler gives its exits): deliver
   // those too, within reason.
-  for (int round = 0; round < 16 && !notices.empty(); ++round) {
+  for (int round = 0; round < 16 && (!newlyHeld.empty() || !notices.empty()); ++round) {
+    if (!newlyHeld.empty()) hidePairs();
     std::vector<Notice> batch;
     batch.swap(notices);
     for (const Notice& n : batch) {

@@ -150,7 +150,17 @@ class Rigidbody2D : public Component {
   ~Rigidbody2D() override;
 
   BodyType bodyType() const { return type_; }
-  void setBodyType(BodyType type);  // no-op when unchanged; velocities stop when made static
+  // No-op when unchanged; velocities stop when made static.
+  //
+  // A live dynamic body made static is held rather than retyped: Box2D keeps it dynamic and
+  // asleep, with its contacts, solver history and broad-phase proxies, so freezing and releasing
+  // a pile of strokes costs about one ordinary step instead of re-pairing every contact. To game
+  // code a held body is static in every way: it reports Static, stays where it is (moving its
+  // transform teleports it without waking it), ignores velocity and force writes, and its
+  // notices are those of a static body (its pairs with static and held bodies end at once and
+  // begin again after the step that follows its release). A held body that anything live could
+  // touch (a moving pen, a body made later) becomes a real static body before that step.
+  void setBodyType(BodyType type);
   bool isDynamic() const { return type_ == BodyType::Dynamic; }
 
   // Simulation on/off (off: the body neither moves nor collides nor is found by queries).
@@ -228,6 +238,7 @@ class Rigidbody2D : public Component {
 
   PhysicsWorld* world_ = nullptr;
   b2Body* body_ = nullptr;
+  bool held_ = false;  // made static while dynamic: Box2D's body is dynamic and kept asleep
   std::vector<Collider2D*> colliders_;
   physics_detail::BodyLink* link_ = nullptr;  // the world's bookkeeping for this body
   bool dying_ = false;

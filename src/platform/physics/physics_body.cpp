@@ -176,6 +176,11 @@ void WorldImpl::destroyBody(Rigidbody2D& rb) {
   // the body go with it (SayGoodbye).
   std::vector<Collider2D*> attached = rb.colliders_;
   for (Collider2D* c : attached) c->fixtures_.clear();
+  if (rb.held_) {
+    rb.held_ = false;
+    held.erase(std::find(held.begin(), held.end(), &rb));
+  }
+  newlyHeld.erase(std::remove(newlyHeld.begin(), newlyHeld.end(), &rb), newlyHeld.end());
   // A body made again later (its object moved to another scene) carries on where this one was.
   rb.velocity_ = fromB2(rb.body_->GetLinearVelocity());
   rb.angularVelocity_ = rb.body_->GetAngularVelocity() * kRadToDeg;
@@ -194,9 +199,111 @@ void WorldImpl::destroyBody(Rigidbody2D& rb) {
 
 void WorldImpl::teleport(b2Body* body, b2Vec2 position, float angle) {
   body->SetTransform(position, angle);
-  if (body->GetType() != b2_staticBody) body->SetAwake(true);
+  // Held bodies neither wake nor are woken: they stay where they are put, as static bodies do.
+  if (Rigidbody2D* rb = heldBodyOf(body))
+    rb->link_->heldPose = body->GetTransform();
+  else if (body->GetType() != b2_staticBody)
+    body->SetAwake(true);
   for (b2ContactEdge* ce = body->GetContactList(); ce; ce = ce->next)
-    if (ce->other->GetType() != b2_staticBody) ce->other->SetAwake(true);
+    if (ce->other->GetType() != b2_staticBody && !heldBodyOf(ce->other)) ce->other->SetAwake(true);
+}
+
+Rigidbody2D* WorldImpl::heldBodyOf(const b2Body* body) {
+  auto* rb = reinterpret_cast<Rigidbody2D*>(const_cast<b2Body*>(body)->GetUserData().pointer);
+  return rb && rb->held_ ? rb : nullptr;
+}
+
+bool WorldImpl::live(const Collider2D& c) const {
+  const Rigidbody2D* rb = c.body_;
+  return rb && rb->body_ && !rb->held_ && rb->body_->GetType() == b2_dynamicBody;
+}
+
+void WorldImpl::hold(Rigidbody2D& rb) {
+  b2Body* b = rb.body_;
+  rb.held_ = true;
+  b->SetAwake(false);  // velocities and forces go with the wakefulness
+  rb.link_->heldPose = b->GetTransform();
+  held.push_back(&rb);
+  newlyHeld.push_back(&rb);
+}
+
+void WorldImpl::unhold(Rigidbody2D& rb) {
+  rb.held_ = false;
+  held.erase(std::find(held.begin(), held.end(), &rb));
+  // Awake, as a body made dynamic is: what held it up may have gone meanwhile.
+  rb.body_->SetAwake(true);
+  revealDue = true;
+}
+
+void WorldImpl::makeStatic(Rigidbody2D& rb) {
+  rb.held_ = false;
+  held.erase(std::find(held.begin(), held.end(), &rb));
+  // Its contacts end inside SetType: hidden pairs go quietly, pairs with live bodies wait for
+  // the next step (they begin again at once when still touching).
+  bool was = keepPairs;
+  keepPairs = true;
+  rb.body_->SetType(b2_staticBody);
+  keepPairs = was;
+  markMass(rb);
+}
+
+namespace {
+
+// Held bodies whose fixtures' fattened boxes overlap a live fixture that could collide with
+// them: Box2D makes its contacts from those boxes, so anything else is out of reach this step.
+class ReachQuery : public b2QueryCallback {
+ public:
+  ReachQuery(WorldImpl& w, b2Fixture* live, std::vector<Rigidbody2D*>& out)
+      : w_(w), live_(live), out_(out) {}
+  bool ReportFixture(b2Fixture* f) override {
+    if (f->IsSensor()) return true;  // sensors neither push nor wake
+    Rigidbody2D* rb = WorldImpl::heldBodyOf(f->GetBody());
+    if (!rb || !w_.ShouldCollide(live_, f)) return true;
+    if (std::find(out_.begin(), out_.end(), rb) == out_.end()) out_.push_back(rb);
+    return true;
+  }
+
+ private:
+  WorldImpl& w_;
+  b2Fixture* live_;
+  std::vector<Rigidbody2D*>& out_;
+};
+
+}  // namespace
+
+void WorldImpl::guardHeldBeforeStep() {
+  if (held.empty()) return;
+  // Motor and joint changes wake bodies: a held one goes back to sleep, having not moved.
+  for (Rigidbody2D* rb : held)
+    if (rb->body_->IsAwake()) rb->body_->SetAwake(false);
+  std::vector<Rigidbody2D*> reached;
+  for (b2Body* b = world.GetBodyList(); b; b = b->GetNext()) {
+    if (b->GetType() == b2_staticBody || !b->IsAwake() || !b->IsEnabled() || heldBodyOf(b))
+      continue;
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+      if (f->IsSensor()) continue;
+      ReachQuery q(*this, f, reached);
+      for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) world.QueryAABB(&q, f->GetAABB(i));
+    }
+    // A joint carries a live body's motion into the body at its other end.
+    for (b2JointEdge* je = b->GetJointList(); je; je = je->next)
+      if (Rigidbody2D* rb = heldBodyOf(je->other))
+        if (std::find(reached.begin(), reached.end(), rb) == reached.end()) reached.push_back(rb);
+  }
+  for (Rigidbody2D* rb : reached)
+    if (rb->held_) makeStatic(*rb);
+}
+
+void WorldImpl::guardHeldAfterStep() {
+  if (held.empty()) return;
+  std::vector<Rigidbody2D*> woke;
+  for (Rigidbody2D* rb : held)
+    if (rb->body_->IsAwake()) woke.push_back(rb);
+  for (Rigidbody2D* rb : woke) {
+    const b2Transform& xf = rb->link_->heldPose;
+    rb->body_->SetTransform(xf.p, xf.q.GetAngle());
+    makeStatic(*rb);
+  }
 }
 
 WorldImpl* WorldImpl::worldFor(const GameObject& o) {
@@ -365,10 +472,20 @@ void Rigidbody2D::onDestroy() {
 
 void Rigidbody2D::setBodyType(BodyType type) {
   if (type == type_) return;
+  BodyType was = type_;
   type_ = type;
   if (!body_) return;
+  WorldImpl& w = world_->impl();
+  if (was == BodyType::Dynamic && type == BodyType::Static && body_->GetType() == b2_dynamicBody) {
+    w.hold(*this);
+    return;
+  }
+  if (held_) {
+    w.unhold(*this);
+    if (type == BodyType::Dynamic) return;
+  }
   body_->SetType(toB2(type));  // contacts end inside: exits are queued, delivered later
-  world_->impl().markMass(*this);
+  w.markMass(*this);
 }
 
 void Rigidbody2D::setSimulated(bool on) {
@@ -417,7 +534,7 @@ void Rigidbody2D::setGravityScale(float scale) {
   gravityScale_ = scale;
   if (body_) {
     body_->SetGravityScale(scale);
-    body_->SetAwake(true);
+    if (!held_) body_->SetAwake(true);
   }
 }
 
@@ -426,7 +543,7 @@ Vec2 Rigidbody2D::velocity() const {
 }
 
 void Rigidbody2D::setVelocity(Vec2 v) {
-  if (!finite(v)) return;
+  if (!finite(v) || held_) return;  // held bodies stay at rest, as static ones do
   if (body_) {
     // Box2D leaves static bodies at rest; so do we.
     body_->SetLinearVelocity(physics_detail::toB2(v));
@@ -441,7 +558,7 @@ float Rigidbody2D::angularVelocity() const {
 }
 
 void Rigidbody2D::setAngularVelocity(float degreesPerSecond) {
-  if (!finite(degreesPerSecond)) return;
+  if (!finite(degreesPerSecond) || held_) return;
   if (body_) {
     body_->SetAngularVelocity(degreesPerSecond * kDegToRad);
     if (body_->GetType() != b2_staticBody && degreesPerSecond != 0) body_->SetAwake(true);
@@ -506,26 +623,27 @@ void Rigidbody2D::setAngularDamping(float d) {
 }
 
 void Rigidbody2D::addForce(Vec2 f) {
-  if (body_ && finite(f)) body_->ApplyForceToCenter(physics_detail::toB2(f), true);
+  if (body_ && !held_ && finite(f)) body_->ApplyForceToCenter(physics_detail::toB2(f), true);
 }
 
 void Rigidbody2D::addForceAtPosition(Vec2 f, Vec2 p) {
-  if (body_ && finite(f) && finite(p))
+  if (body_ && !held_ && finite(f) && finite(p))
     body_->ApplyForce(physics_detail::toB2(f), physics_detail::toB2(p), true);
 }
 
 void Rigidbody2D::addImpulse(Vec2 i) {
-  if (body_ && finite(i)) body_->ApplyLinearImpulseToCenter(physics_detail::toB2(i), true);
+  if (body_ && !held_ && finite(i))
+    body_->ApplyLinearImpulseToCenter(physics_detail::toB2(i), true);
 }
 
 void Rigidbody2D::addTorque(float t) {
-  if (body_ && finite(t)) body_->ApplyTorque(t, true);
+  if (body_ && !held_ && finite(t)) body_->ApplyTorque(t, true);
 }
 
 bool Rigidbody2D::isAwake() const { return body_ && body_->IsAwake(); }
 
 void Rigidbody2D::wakeUp() {
-  if (body_ && body_->GetType() != b2_staticBody) body_->SetAwake(true);
+  if (body_ && !held_ && body_->GetType() != b2_staticBody) body_->SetAwake(true);
 }
 
 b2Body* Rigidbody2D::raw() {

@@ -69,6 +69,7 @@ struct BodyLink {
   bool massDirty = false;
   bool massQueued = false;
   bool written = false;  // pose written to the transform in this pass
+  b2Transform heldPose;  // where a held body stays (its pose when held, or teleported to)
 };
 
 // One side of a notice, kept by handles: the notice may be delivered after either is gone.
@@ -101,6 +102,9 @@ struct PairState {
   int count = 0;  // touching fixture pairs
   bool trigger = false;
   bool limbo = false;  // count fell to 0 during a rebuild; decided after the next step
+  // Touching in Box2D but not for game code: neither side is a live dynamic body (a held body
+  // with a static or another held one), a pair a real static body would not have.
+  bool hidden = false;
 };
 
 class WorldImpl : public b2ContactListener, public b2DestructionListener, public b2ContactFilter {
@@ -134,6 +138,25 @@ class WorldImpl : public b2ContactListener, public b2DestructionListener, public
     float inertia = 0;
   };
   MassResult computeMass(const Rigidbody2D& rb) const;
+
+  // --- held bodies (see Rigidbody2D::setBodyType) ---
+  void hold(Rigidbody2D& rb);
+  void unhold(Rigidbody2D& rb);  // a live dynamic body again, awake
+  // Something live may touch it: a real static body from now on (its type is already static to
+  // game code). Pairs it keeps touching give no notices.
+  void makeStatic(Rigidbody2D& rb);
+  // Before a step: held bodies asleep, and the held bodies that a live body (awake, dynamic or
+  // kinematic, not held) could meet in the step made really static. After it: a held body that
+  // woke anyway goes back to its pose and becomes really static.
+  void guardHeldBeforeStep();
+  void guardHeldAfterStep();
+  // Notices as a static body would give them: pairs that lost their last live side end (in the
+  // late pass of the frame), hidden pairs with a live side again begin (after the next step).
+  void hidePairs();
+  void revealPairs();
+  static Rigidbody2D* heldBodyOf(const b2Body* body);
+  // On a dynamic body that is not held (a live collider can begin or keep a pair).
+  bool live(const Collider2D& c) const;
 
   // --- colliders ---
   void attach(Collider2D& c);
@@ -189,6 +212,11 @@ class WorldImpl : public b2ContactListener, public b2DestructionListener, public
   std::vector<Rigidbody2D*> dirtyMass;
   std::vector<Joint2D*> joints;  // every joint component that asked for a joint
   std::vector<Joint2D*> dirtyJoints;
+
+  std::vector<Rigidbody2D*> held;       // every held body
+  std::vector<Rigidbody2D*> newlyHeld;  // held since the last hiding pass
+  bool revealDue = false;               // bodies were released since the last reveal pass
+  size_t hiddenPairs = 0;
 
   std::unordered_map<PairKey, PairState, PairHash> pairs;
   std::vector<PairKey> limbo;
