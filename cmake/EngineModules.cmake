@@ -39,12 +39,14 @@ find_path(INKFALL_SDL_INCLUDE SDL.h PATH_SUFFIXES SDL2 REQUIRED)
 find_path(INKFALL_BOX2D_INCLUDE box2d/box2d.h REQUIRED)
 find_path(INKFALL_SQLITE_INCLUDE sqlite3.h REQUIRED)
 find_path(INKFALL_CURL_INCLUDE curl/curl.h REQUIRED)
+find_path(INKFALL_FONTCONFIG_INCLUDE fontconfig/fontconfig.h REQUIRED)
 file(REMOVE_RECURSE ${INKFALL_POISON_DIR})
 ink_poison(sdl "render, audio or io" "${INKFALL_SDL_INCLUDE}" "${INKFALL_SDL_INCLUDE}|SDL2")
 ink_poison(box2d physics "${INKFALL_BOX2D_INCLUDE}/box2d|box2d")
 ink_poison(sqlite store "${INKFALL_SQLITE_INCLUDE}||sqlite3.h|sqlite3ext.h")
 ink_poison(curl io "${INKFALL_CURL_INCLUDE}/curl|curl")
-set(INKFALL_ALL_POISONS sdl box2d sqlite curl)
+ink_poison(fontconfig render "${INKFALL_FONTCONFIG_INCLUDE}/fontconfig|fontconfig")
+set(INKFALL_ALL_POISONS sdl box2d sqlite curl fontconfig)
 
 # ink_walled(target ALLOW <poison names the target may use>): puts every other library's poison
 # ahead of the system headers.

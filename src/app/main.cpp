@@ -11,6 +11,7 @@
 #include "app/options.h"
 #include "app/probe_levels.h"
 #include "app/record_replay.h"
+#include "app/startup.h"
 #include "app/verify_levels.h"
 #include "platform/audio/audio.h"
 #include "platform/base/log.h"
@@ -20,6 +21,8 @@
 #include "platform/render/render.h"
 #include "platform/render/render_sdl.h"
 #include "platform/store/prefs.h"
+#include "platform/ui/ui.h"
+#include "save/keys.h"
 
 namespace inkapp {
 
@@ -88,35 +91,57 @@ int run(const Options& o) {
     std::fprintf(stderr, "inkfall: %s\n", sessionError.c_str());
     return 2;
   }
-  std::filesystem::path dataDir = o.dataDir.empty() ? ink::defaultDataDir() : o.dataDir;
-  std::error_code ec;
-  std::filesystem::create_directories(dataDir, ec);
-  ink::Log::openFile(dataDir / "inkfall.log");
-  ink::Log::info(std::string("inkfall ") + INKFALL_VERSION + " starting; data in " +
-                 dataDir.string());
+  if (!o.headless) {
+    if (std::optional<std::string> e = noDisplayError()) {
+      std::fprintf(stderr, "inkfall: %s\n", e->c_str());
+      return 1;
+    }
+  }
+  std::string dataError;
+  std::shared_ptr<const ink::FolderFiles> files = findGameData(&dataError);
+  if (!files) {
+    std::fprintf(stderr, "inkfall: %s\n", dataError.c_str());
+    return 1;
+  }
+  Folders folders = chooseFolders(o.saveDir);
+  ink::Log::openFile(folders.log / "inkfall.log");
+  ink::Log::info(std::string("inkfall ") + INKFALL_VERSION + " starting; saves in " +
+                 folders.saves.string() + ", data from " + files->where());
 
   ink::Engine::Config cfg;
   cfg.headless = o.headless;
-  cfg.dataDir = dataDir;
+  cfg.dataDir = folders.saves;
+  cfg.resourceDir = files->folder();
+  cfg.files = files;
+  // The window outlives the engine: the renderer the engine owns must go before the window
+  // it draws into (the other way round crashes on exit with GL drivers).
+  std::unique_ptr<ink::Window> window;
   ink::Engine engine(cfg);
   engine.uriOpener = ink::desktopUriOpener();
   // The sound device: SDL_mixer with a window, the silent one headless or when none opens. The
   // music and sound switches mute its groups, so it must exist before the first scene starts.
   engine.setService(ink::AudioDevice::create(o.headless));
 
-  std::unique_ptr<ink::Window> window;
   ink::SdlRenderer* renderer = nullptr;
   std::string err;
   if (!o.headless) {
     ink::Window::Options wo;
     wo.width = o.width;
     wo.height = o.height;
-    wo.fullscreen = o.fullscreen;
+    // --fullscreen asks for it this time; otherwise the window opens as it was last left.
+    wo.fullscreen = o.fullscreen || engine.prefs().getInt(inkfall::keys::kFullscreen, 0) == 1;
+    wo.appId = kAppId;
     window = ink::Window::open(wo, &err);
     if (!window) {
       ink::Log::error(err + " (no display? run with --headless)");
       return 1;
     }
+    window->onFullscreenChanged = [&engine](bool on) {
+      engine.prefs().setInt(inkfall::keys::kFullscreen, on ? 1 : 0);
+    };
+    if (std::optional<std::string> icon = engine.files().read("icon.svg", &err);
+        !icon || !window->setIcon(*icon, 128, &err))
+      ink::Log::warning("the window's icon " + engine.files().label("icon.svg") + ": " + err);
     auto r = ink::SdlRenderer::forWindow(window->sdl(), &err);
     if (!r) {
       ink::Log::error(err);
@@ -148,6 +173,8 @@ int run(const Options& o) {
   while (!engine.quitRequested()) {
     auto frameStart = Clock::now();
     if (window && !window->pumpEvents(engine)) break;
+    // Touch sizes are in window points; a HiDPI window has more pixels to each.
+    if (window) ink::UIEvents::of(engine).pixelsPerPoint = window->pixelScale(engine.screenSize()).x;
     double dt = engine.config().fixedFrameTime;
     if (!fixed && engine.time().frame > 0) {
       dt = std::chrono::duration<double>(frameStart - last).count();

@@ -112,7 +112,12 @@ void DrawLine::Begin() {
   mouse = pointerWorld();
   if (pen) pen->transform().setPosition(mouse.xy());  // the pen jumps to the finger
 
-  if (blocked(mouse.xy())) return;  // no stroke, no sound, no overlay, no freezing
+  if (blocked(mouse.xy())) {
+    // No stroke, no drawing sound, no overlay, no freezing: only the answer that it was refused.
+    if (feedback) feedback->refuse(mouse.xy());
+    if (refusedAudio) refusedAudio->Play();
+    return;
+  }
   if (!linePrefab || !uiControl) return;
 
   if (uiControl->drawingAudio) uiControl->drawingAudio->setEnabled(true);
@@ -133,6 +138,8 @@ void DrawLine::Draw() {
 
   Line* stroke = line.get();
   if (blocked(penPosition)) {
+    // The pen stays behind while the finger goes on: show the player the cut.
+    if (feedback) feedback->showGhost(penPosition, mouse.xy());
     if (!stroke) return;
     speed = kBlockedGain;
   } else {
@@ -202,6 +209,8 @@ INK_COMPONENT(DrawLine, "DrawLine") {
   t.field("penRb", &DrawLine::penRb);
   t.field("layer", &DrawLine::layer);
   t.field("countLine", &DrawLine::countLine);
+  t.field("feedback", &DrawLine::feedback);
+  t.field("refusedAudio", &DrawLine::refusedAudio);
   t.op("Begin", &DrawLine::Begin);
   t.op("Draw", &DrawLine::Draw);
   t.op("End", &DrawLine::End);

@@ -7,9 +7,15 @@
 //
 // Presses that begin on a UI element (a HUD button) are not drawing presses: they start,
 // extend and finish no stroke.
+//
+// What is accepted is decided by the blocking cast alone; `feedback` only shows it: a refused
+// press leaves its mark and plays `refusedAudio`, and a pen held back by a blocking collider
+// shows the ghost segment to the finger.
 #pragma once
 
+#include "drawing/ink_feedback.h"
 #include "drawing/line.h"
+#include "platform/audio/audio.h"
 #include "platform/base/handle.h"
 #include "platform/base/math.h"
 #include "platform/core/camera.h"
@@ -42,6 +48,8 @@ class DrawLine : public ink::Component {
   ink::Handle<ink::Rigidbody2D> penRb;
   ink::LayerMask layer;  // layers whose colliders block drawing
   int countLine = 0;     // strokes finished in this level
+  ink::Handle<InkFeedback> feedback;          // optional: the refusal mark and the ghost
+  ink::Handle<ink::AudioSource> refusedAudio;  // optional: the soft "no" of a refused press
 
   void Begin();
   void Draw();

@@ -1,11 +1,14 @@
 #include "menus/select_mode.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
 #include "platform/store/prefs.h"
+#include "platform/ui/ui.h"
 #include "platform/ui/ui_controls.h"
 #include "play/level_files.h"
 #include "save/keys.h"
@@ -118,11 +121,19 @@ void StarUnlockMode::start() {
   for (int j = 1; j <= 20; ++j) fromMode2 += prefs.getInt(keys::starRecord(2, j), 0);
   for (int k = 1; k <= 20; ++k) fromMode3 += prefs.getInt(keys::starRecord(3, k), 0);
 
-  int need = threshold(mode);
-  if (need == 0) return;  // not a locked mode
+  if (lockObj) {
+    lockRest_ = lockObj->transform().localPosition();
+    restKnown_ = true;
+  }
+  if (shackle) shackleRest_ = shackle->transform().localPosition();
+  if (need) need->setActive(false);
+  showBand();
+
+  int needed = threshold(mode);
+  if (needed == 0) return;  // not a locked mode
   int sum = gathered();
-  if (show) show->setText(std::to_string(sum) + "/" + std::to_string(need));
-  if (sum >= need && flags[mode] == 0) {
+  if (show) show->setText(std::to_string(sum) + "/" + std::to_string(needed));
+  if (sum >= needed && flags[mode] == 0) {
     if (lockObj)
       if (auto* button = lockObj->getComponent<ink::Button>()) button->setEnabled(true);
     if (anim) anim->setEnabled(true);
@@ -133,12 +144,91 @@ void StarUnlockMode::UnlockMode() {
   if (mode >= 2 && mode <= 4) engine().prefs().setInt(keys::unlockMode(mode), 1);
 }
 
+std::string StarUnlockMode::needLine(int stars) {
+  return std::to_string(stars) + (stars == 1 ? " more star needed" : " more stars needed");
+}
+
+void StarUnlockMode::showBand() {
+  // A mode with no level yet says "coming soon", not Play, even with its lock gone.
+  bool open = (!lockObj || !lockObj->activeSelf()) && levelFilesInMode(engine(), mode) > 0;
+  if (playBand) playBand->setActive(open);
+}
+
+void StarUnlockMode::LockedTap() {
+  if (!lockObj || !lockObj->activeInHierarchy() || unlocking()) return;
+  int missing = threshold(mode) - gathered();
+  if (missing <= 0) return;  // it can open: the lock's own press does that
+  shakeLeft_ = kShakeSeconds;
+  noteLeft_ = kNoteSeconds;
+  if (needText) needText->setText(needLine(missing));
+  if (need) need->setActive(true);
+  if (refusedAudio) refusedAudio->Play();
+}
+
+void StarUnlockMode::OpenLock() {
+  if (!lockObj || !lockObj->activeSelf() || unlocking()) return;
+  unlockLeft_ = kUnlockSeconds;
+  shakeLeft_ = 0;
+  if (anim) anim->setEnabled(false);  // its pulse would fight the moment
+  if (auto* button = lockObj->getComponent<ink::Button>()) button->setEnabled(false);
+  if (need) need->setActive(false);
+  if (unlockAudio) unlockAudio->Play();
+}
+
+void StarUnlockMode::restoreLook() {
+  if (lockObj) {
+    if (restKnown_) lockObj->transform().setLocalPosition(lockRest_);
+    lockObj->transform().setLocalScale({1, 1, 1});
+    if (auto* rt = lockObj->getComponent<ink::RectTransform>()) rt->alpha = 1;
+  }
+  if (shackle) shackle->transform().setLocalPosition(shackleRest_);
+}
+
+void StarUnlockMode::update() {
+  float dt = engine().time().frameTime;
+  // The note may be shared by the cards: it goes only while it still says this card's line.
+  if (noteLeft_ > 0 && (noteLeft_ -= dt) <= 0 && need &&
+      (!needText || needText->text == needLine(threshold(mode) - gathered())))
+    need->setActive(false);
+  if (shakeLeft_ > 0 && lockObj) {
+    shakeLeft_ = std::max(0.f, shakeLeft_ - dt);
+    float u = 1 - shakeLeft_ / kShakeSeconds;
+    float dx = 12 * (1 - u) * std::sin(u * 6 * ink::kPi);  // three swings, reference pixels
+    lockObj->transform().setLocalPosition(lockRest_ + ink::Vec3{dx, 0, 0});
+    if (shakeLeft_ == 0) restoreLook();
+  }
+  if (unlockLeft_ > 0 && lockObj) {
+    unlockLeft_ = std::max(0.f, unlockLeft_ - dt);
+    float u = 1 - unlockLeft_ / kUnlockSeconds;
+    // First the shackle springs up, then the whole lock swells and fades away.
+    float lift = std::min(1.f, u / 0.35f);
+    if (shackle) shackle->transform().setLocalPosition(shackleRest_ + ink::Vec3{0, -10 * lift, 0});
+    float fade = std::clamp((u - 0.35f) / 0.65f, 0.f, 1.f);
+    float s = 1 + 0.2f * fade;
+    lockObj->transform().setLocalScale({s, s, 1});
+    if (auto* rt = lockObj->getComponent<ink::RectTransform>()) rt->alpha = 1 - fade;
+    if (unlockLeft_ == 0) {
+      restoreLook();
+      lockObj->setActive(false);  // the card's button may now be enabled when centred
+      showBand();
+    }
+  }
+}
+
 INK_COMPONENT(StarUnlockMode, "StarUnlockMode") {
   t.field("mode", &StarUnlockMode::mode);
   t.field("lockObj", &StarUnlockMode::lockObj);
   t.field("show", &StarUnlockMode::show);
   t.field("anim", &StarUnlockMode::anim);
+  t.field("playBand", &StarUnlockMode::playBand);
+  t.field("need", &StarUnlockMode::need);
+  t.field("needText", &StarUnlockMode::needText);
+  t.field("shackle", &StarUnlockMode::shackle);
+  t.field("refusedAudio", &StarUnlockMode::refusedAudio);
+  t.field("unlockAudio", &StarUnlockMode::unlockAudio);
   t.op("UnlockMode", &StarUnlockMode::UnlockMode);
+  t.op("LockedTap", &StarUnlockMode::LockedTap);
+  t.op("OpenLock", &StarUnlockMode::OpenLock);
 }
 
 }  // namespace inkfall

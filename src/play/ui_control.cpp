@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "drawing/draw_line.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
 #include "platform/store/prefs.h"
 #include "play/level_files.h"
+#include "play/target.h"
 #include "save/keys.h"
 #include "save/progress.h"
 #include "services/applovin_bridge.h"
@@ -59,6 +61,9 @@ void UIControl::start() {
   SetPenLoad();
   CollectPlayerInformation();
   timeLine = engine().time().clock;
+
+  if (ink::GameObject* d = scene().find("Draw Line")) drawLine_ = d->getComponent<DrawLine>();
+  if (ink::GameObject* t = scene().find("Target")) target_ = t->getComponent<Target>();
 }
 
 void UIControl::update() {
@@ -103,8 +108,23 @@ void UIControl::ShowStar() {
   if (countStar == 0) hide(star1);
 }
 
+bool UIControl::promptOutOfPlace() const {
+  if (const DrawLine* d = drawLine_.get()) {
+    if (!d->enabled()) return true;  // won: the win controllers switch drawing off
+    if (!d->line.empty()) return true;
+  }
+  const Target* t = target_.get();
+  return t && t->beginCountTime;
+}
+
 void UIControl::handPrompt() {
   double now = engine().time().clock;
+  if (promptOutOfPlace()) {
+    // Hidden now, and its idle wait starts again once the player is idle again.
+    hide(hand);
+    timeLine = now;
+    return;
+  }
   if (now > timeLine + rate && !showed) {
     timeLine = now;
     if (hand) hand->setActive(true);

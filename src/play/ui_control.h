@@ -15,6 +15,9 @@
 
 namespace inkfall {
 
+class DrawLine;
+class Target;
+
 class UIControl : public ink::Component {
  public:
   // Stroke allowances: [2] the three-star allowance, [1] widens the two-star band, [0] the
@@ -84,6 +87,11 @@ class UIControl : public ink::Component {
  private:
   int allowance(size_t index) const;
   void handPrompt();
+  // True while the prompt would only be in the way: a stroke is being drawn, the box counts
+  // down in the goal, or the level is won (its drawing controller is switched off).
+  bool promptOutOfPlace() const;
+  ink::Handle<DrawLine> drawLine_;  // on "Draw Line", taken at start
+  ink::Handle<Target> target_;      // on "Target", taken at start (goal-zone levels)
   void revealHint();
   void loadSelectionScene();
   void requestInterstitial();

@@ -27,6 +27,9 @@ inline constexpr const char* kCanShowAd = "CanShowAd";                    // int
 inline constexpr const char* kTimeShowAds = "TimeShowAds";                // float, default 45
 inline constexpr const char* kApplovinCanShowAd = "Applovin_CanShowAd";   // int, default 1
 inline constexpr const char* kApplovinTimeShowAds = "Applovin_TimeShowAds";  // float, default 45
+// The desktop window's last full-screen choice: 1 full screen, 0 a window; absent, a window.
+// Written by the executable whenever F11 or Alt+Enter switches, read when it starts.
+inline constexpr const char* kFullscreen = "Fullscreen";
 
 // Composed keys: the number in decimal with no leading zeros.
 std::string penOwned(int pen);                   // "Pen" + n

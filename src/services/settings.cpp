@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <variant>
 
@@ -115,25 +114,28 @@ bool setFromText(BuildSettings& s, const Entry& e, const std::string& text, std:
 }  // namespace
 
 BuildSettings BuildSettings::load(const std::filesystem::path& resourceDir) {
+  return load(FolderFiles(resourceDir));
+}
+
+BuildSettings BuildSettings::load(const DataFiles& files) {
   BuildSettings s;
-  std::filesystem::path file = resourceDir / "settings.json";
-  std::ifstream in(file);
-  if (in) {
-    json doc = json::parse(in, nullptr, false, /*ignore_comments=*/true);
+  std::string file = files.label("settings.json");
+  if (std::optional<std::string> text = files.read("settings.json")) {
+    json doc = json::parse(*text, nullptr, false, /*ignore_comments=*/true);
     if (doc.is_discarded() || !doc.is_object()) {
-      Log::error(file.string() + ": expected a JSON object of build settings; using defaults");
+      Log::error(file + ": expected a JSON object of build settings; using defaults");
     } else {
       for (auto& [key, value] : doc.items()) {
         const Entry* entry = nullptr;
         for (auto& e : kEntries)
           if (key == e.key) entry = &e;
         if (!entry) {
-          Log::warning(file.string() + ": /" + key + ": unknown build setting, ignored");
+          Log::warning(file + ": /" + key + ": unknown build setting, ignored");
           continue;
         }
         std::string why;
         if (!setFromJson(s, *entry, value, why))
-          Log::warning(file.string() + ": /" + key + ": " + why + "; kept the default");
+          Log::warning(file + ": /" + key + ": " + why + "; kept the default");
       }
     }
   }
@@ -170,8 +172,7 @@ std::string BuildSettings::remoteSettingsUrl(const std::filesystem::path& resour
 
 const BuildSettings& Settings::of(Engine& engine) {
   if (Settings* s = engine.service<Settings>()) return s->values();
-  return engine
-      .setService(std::make_unique<Settings>(BuildSettings::load(engine.config().resourceDir)))
+  return engine.setService(std::make_unique<Settings>(BuildSettings::load(engine.files())))
       .values();
 }
 

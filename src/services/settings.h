@@ -48,6 +48,8 @@ struct BuildSettings {
   // Reads `resourceDir`/settings.json (a missing file gives the defaults above), then the
   // environment. Problems are logged one line each and leave the value as it was.
   static BuildSettings load(const std::filesystem::path& resourceDir);
+  // The same from the game's data files (settings.json among them).
+  static BuildSettings load(const DataFiles& files);
   // The remote-settings URL to use: remoteConfigUrl, else file:// of the bundled file.
   std::string remoteSettingsUrl(const std::filesystem::path& resourceDir) const;
 };

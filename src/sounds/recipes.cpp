@@ -371,6 +371,37 @@ std::vector<float> makeReverse() {
   return s;
 }
 
+// A soft "no": two low, muffled notes stepping down a minor third (a refused press, a locked
+// card), 260 ms, quieter than the clicks so it answers without scolding.
+std::vector<float> makeNo() {
+  std::vector<float> s(framesFor(0.26));
+  const std::vector<Partial> soft = {{1, 1, 0.09}, {2, 0.18, 0.05}};
+  addTone(s, 0, 0.12, midiHz(55), soft, 0.006, 1, false, 0.03);     // G3
+  addTone(s, 0.1, 0.16, midiHz(52), soft, 0.006, 0.9, false, 0.05);  // E3
+  Biquad lp(BK::LowPass, 1400, 0.7);
+  for (float& v : s) v = float(lp(v));
+  normalize(s, 0.4);
+  fadeEnds(s, 0.002, 0.04);
+  return s;
+}
+
+// A lock springing open: a short metallic click, then a bright rising arpeggio, 700 ms.
+std::vector<float> makeUnlock() {
+  std::vector<float> s(framesFor(0.7));
+  Noise rng(29);
+  Biquad bp(BK::BandPass, 3200, 2.5);
+  for (size_t i = 0; i < framesFor(0.03); ++i)
+    s[i] += float(0.7 * std::exp(-double(i) / (0.003 * kRate)) * bp(rng.next()));
+  const std::vector<Partial> bell = {{1, 1, 0.35}, {2, 0.3, 0.2}, {3, 0.12, 0.1}};
+  const int notes[] = {72, 76, 79, 84};  // C5 E5 G5 C6
+  for (int k = 0; k < 4; ++k)
+    addTone(s, 0.08 + 0.07 * k, 0.7 - (0.08 + 0.07 * k), midiHz(notes[k]), bell, 0.004,
+            0.8 - 0.1 * k, false, 0.08);
+  normalize(s, 0.6);
+  fadeEnds(s, 0.0005, 0.06);
+  return s;
+}
+
 // Registered before main, so every engine of the process knows the game's clips by name.
 const bool kRegistered = [] {
   struct Entry {
@@ -384,7 +415,8 @@ const bool kRegistered = [] {
       {"scratch", makeScratch, true},  {"click", makeClick, false},
       {"music", makeMusic, true},      {"whoosh", makeWhoosh, false},
       {"coin", makeCoin, false},       {"engine", makeEngine, true},
-      {"reverse", makeReverse, true},
+      {"reverse", makeReverse, true},  {"no", makeNo, false},
+      {"unlock", makeUnlock, false},
   };
   for (const Entry& e : entries) AudioClip::addRecipe(e.name, e.make, e.loopable);
   return true;

@@ -159,6 +159,55 @@ TEST(DrawLine, BlockedReleaseOnlyHidesOverlayAndSound) {
   EXPECT_EQ(fx.boxBody->bodyType(), BodyType::Dynamic);
 }
 
+TEST(DrawLine, RefusedPressLeavesAShortMarkAndASoftNoButNoStroke) {
+  LevelFixture fx;
+  fx.pressAt(3, {5, 0});  // inside the wall
+  fx.run(3);
+  EXPECT_TRUE(fx.feedback->markShowing());
+  expectVecNear(fx.feedback->markAt(), seen(fx, {5, 0}));
+  EXPECT_TRUE(fx.refusedAudio->isPlaying());
+  EXPECT_FALSE(fx.drawingAudio->enabled());
+  EXPECT_FALSE(fx.blockUI->activeSelf());
+
+  fx.releaseAt(4, {5, 0});
+  fx.run(40);  // longer than the mark lasts
+  EXPECT_FALSE(fx.feedback->markShowing());
+  EXPECT_TRUE(fx.strokes().empty());
+  EXPECT_EQ(fx.ui->tempCount, 0);
+  EXPECT_EQ(fx.draw->countLine, 0);
+
+  // A press on free paper is not refused.
+  LevelFixture clear;
+  clear.pressAt(3, {0, 1});
+  clear.releaseAt(4, {0, 1});
+  clear.run(5);
+  EXPECT_FALSE(clear.feedback->markShowing());
+  EXPECT_FALSE(clear.refusedAudio->isPlaying());
+  EXPECT_EQ(clear.ui->tempCount, 1);
+}
+
+TEST(DrawLine, PenHeldBackByAWallShowsTheCutToTheFingerWhileDrawing) {
+  LevelFixture fx(everyPoint());
+  fx.pressAt(3, {1, 0});
+  for (int f = 4; f <= 24; ++f) fx.moveAt(f, {1 + 0.2f * float(f - 4), 0});  // into the wall
+  fx.run(30);
+  ASSERT_TRUE(fx.draw->line.get());
+  ASSERT_TRUE(fx.feedback->ghostShowing());
+  expectVecNear(fx.feedback->ghostFrom(), fx.pen->transform().position().xy(), 0.05f);
+  expectVecNear(fx.feedback->ghostTo(), seen(fx, {5, 0}));
+  EXPECT_FALSE(fx.feedback->markShowing()) << "the stroke was accepted";
+
+  // Back on free paper the pen catches up and the ghost goes.
+  fx.moveAt(fx.frame() + 1, {1, 1});
+  ASSERT_TRUE(fx.h().runUntil([&] { return fx.draw->speed == 50; }, 30));
+  fx.run(2);
+  EXPECT_FALSE(fx.feedback->ghostShowing());
+  fx.releaseAt(fx.frame() + 1, {1, 1});
+  fx.run(2);
+  EXPECT_EQ(fx.ui->tempCount, 1);
+  EXPECT_FALSE(fx.feedback->ghostShowing());
+}
+
 TEST(DrawLine, PenTouchingABlockingColliderFollowsSlowlyAndStillDraws) {
   LevelFixture fx(everyPoint());
   fx.pressAt(3, {1, 0});

@@ -2,7 +2,10 @@
 # A new player's first minute, in the real window under Xvfb: launch with an empty data
 # directory, wait for the start button, go home, press the basic-mode card, press level 1,
 # draw level 1's reference solution with the mouse, wait for the level-complete screen and
-# press next level. Each step is checked by a few pixels of a screenshot of the whole display.
+# press next level; then with the keyboard alone: Escape pauses level 2 and Escape resumes it,
+# the pause panel's arrows and Enter go home, Escape goes back to the start screen, Enter
+# starts again, and Escape on the start screen asks before Quit ends the game. Each step is
+# checked by a few pixels of a screenshot of the whole display.
 #   usage: play_level1.sh <path-to-inkfall> <source-dir>
 set -euo pipefail
 
@@ -199,4 +202,52 @@ while :; do
   sleep 0.3
 done
 echo "ok   level 2 after next level ($changed pixels differ from level 1's field)"
+
+# 8. The keyboard alone from here. Escape pauses: the panel's green Resume pill over a dimmed
+#    level (the HUD's first star darkened); Escape again gives the level back.
+key() { xdotool key --clearmodifiers "$@"; sleep 0.15; }
+key Escape
+screen "pause panel after Escape" 10  520 273 123 200 164  640 160 255 253 248
+hud_dim=$(pixel 205 50)
+key Escape
+screen "level 2 again after a second Escape" 10  205 50 247 201 72
+echo "     (the HUD's first star was rgb($hud_dim) under the pause veil)"
+
+# 9. Paused again, Down shows the focus on Resume and moves it to Restart, Level selection and
+#    Home; Enter goes home.
+key Escape
+screen "pause panel again" 10  520 273 123 200 164
+key Down
+key Down
+key Down
+key Down
+key Return
+screen "home screen by the keyboard" 15  460 220 239 234 251  640 530 143 127 208
+
+# 10. Escape goes back to the start screen; once its button is out, Enter (the focus is on it)
+#     starts again and Escape comes back.
+key Escape
+screen "start screen after Escape" 15  640 160 91 82 112
+screen "start button out" 15  560 460 123 200 164
+key Return
+screen "home screen after Enter on the start screen" 15  460 220 239 234 251  640 530 143 127 208
+key Escape
+screen "start screen once more" 15  560 460 123 200 164
+
+# 11. Escape on the start screen asks first; Right moves the focus from Stay to Quit and Enter
+#     ends the game.
+key Escape
+screen "quit prompt" 10  640 360 255 253 248  440 426 123 200 164
+key Right
+key Return
+for _ in $(seq 1 50); do
+  kill -0 "$game_pid" 2> /dev/null || break
+  sleep 0.1
+done
+if kill -0 "$game_pid" 2> /dev/null; then fail "the game did not quit after Quit"; fi
+wait "$game_pid" && status=0 || status=$?
+game_pid=""
+[ "$status" = 0 ] || fail "the game quit with status $status"
+grep -q "inkfall stopping" "$work/run.log" || fail "the game did not stop in order"
+echo "ok   Quit ended the game (status 0)"
 echo "PASS"

@@ -6,6 +6,8 @@
 #include "menus/menu_support.h"
 #include "menus/select_mode.h"
 #include "platform/store/prefs.h"
+#include "platform/audio/audio.h"
+#include "platform/ui/ui.h"
 #include "platform/ui/ui_animator.h"
 
 namespace inkfall {
@@ -88,24 +90,68 @@ TEST_F(Modes, AFlagOtherThanZeroOrOneNeitherOpensNorArmsTheLock) {
   EXPECT_EQ(label(card("Collect Wood") + "/Lock/Stars"), "90/30");
 }
 
-TEST_F(Modes, PressingAnArmedLockOpensTheModeFromTheNextLoad) {
+TEST_F(Modes, PressingAnArmedLockPlaysTheUnlockMomentThenTheCardIsPlayable) {
   giveStars(1, 30);
   open("Home");
   ASSERT_TRUE(pressable("Collect Wood"));
+  EXPECT_FALSE(shown(card("Collect Wood") + "/Play")) << "no Play band under a lock";
   centre(1);
   EXPECT_FALSE(component<ink::Button>(card("Collect Wood"))->interactable)
       << "a locked card's button stays off even when centred";
   click(card("Collect Wood") + "/Lock");
   EXPECT_EQ(h.prefs().getInt("UnlockMode2"), 1);
-  EXPECT_TRUE(shown(card("Collect Wood") + "/Lock")) << "the lock goes at the next start";
-  ASSERT_TRUE(runUntilScene("Home", 5));  // the lock's button also reloads the screen
-  h.run(2);
+  StarUnlockMode* lock = component<StarUnlockMode>(card("Collect Wood"));
+  EXPECT_TRUE(lock->unlocking());
+  EXPECT_TRUE(component<ink::AudioSource>("Audio/Effects/Unlock")->isPlaying());
+  // During the moment the lock is still there and the card cannot be played yet.
+  h.run(20);
+  EXPECT_TRUE(shown(card("Collect Wood") + "/Lock"));
+  EXPECT_FALSE(component<ink::Button>(card("Collect Wood"))->interactable);
+  EXPECT_FALSE(lockButton("Collect Wood")->usable()) << "one press opens it";
+  h.run(int(StarUnlockMode::kUnlockSeconds * 60) + 2);
+  EXPECT_FALSE(lock->unlocking());
   EXPECT_FALSE(shown(card("Collect Wood") + "/Lock"));
+  EXPECT_TRUE(shown(card("Collect Wood") + "/Play"));
+  EXPECT_EQ(label(card("Collect Wood") + "/Play/Label"), "Play");
+  EXPECT_TRUE(component<ink::Button>(card("Collect Wood"))->interactable);
+
+  // It stays open on the next visit, its band saying Play; the card opens its mode.
+  open("Home");
+  EXPECT_FALSE(shown(card("Collect Wood") + "/Lock"));
+  EXPECT_TRUE(shown(card("Collect Wood") + "/Play"));
   EXPECT_EQ(label(card("Collect Wood") + "/Lock/Stars"), "30/30");
   centre(1);
   EXPECT_TRUE(component<ink::Button>(card("Collect Wood"))->interactable);
   click(card("Collect Wood"));
   EXPECT_TRUE(runUntilScene("Collect Wood"));
+}
+
+TEST_F(Modes, ATapOnAClosedLockShakesItAndSaysHowManyStarsAreMissing) {
+  giveStars(1, 18);
+  open("Home");
+  centre(1);
+  ink::GameObject* lockObject = object(card("Collect Wood") + "/Lock");
+  ink::Vec3 rest = lockObject->transform().localPosition();
+  ink::Vec2 at = ink::layoutOf(*lockObject).screenCenter();
+  h.engine().input().mouseDown(at);
+  h.run(1);
+  h.engine().input().mouseUp(at);
+  h.run(1);
+  StarUnlockMode* lock = component<StarUnlockMode>(card("Collect Wood"));
+  EXPECT_TRUE(lock->shaking());
+  EXPECT_TRUE(shown("Canvas/Locked Note"));
+  EXPECT_EQ(label("Canvas/Locked Note/Label"), "12 more stars needed");
+  EXPECT_TRUE(component<ink::AudioSource>("Audio/Effects/No")->isPlaying());
+  h.run(5);
+  EXPECT_NE(lockObject->transform().localPosition().x, rest.x) << "it shakes";
+  EXPECT_EQ(h.prefs().getInt("UnlockMode2"), 0);
+  EXPECT_EQ(h.scene().name(), "Home");
+
+  h.run(int(StarUnlockMode::kNoteSeconds * 60) + 2);
+  EXPECT_FALSE(lock->shaking());
+  EXPECT_EQ(lockObject->transform().localPosition().x, rest.x) << "back where it was";
+  EXPECT_FALSE(shown("Canvas/Locked Note"));
+  EXPECT_EQ(StarUnlockMode::needLine(1), "1 more star needed");
 }
 
 TEST_F(Modes, UnlockModeStoresOnlyTheCardsOwnFlag) {

@@ -73,8 +73,8 @@ TEST(PointerScript, ButtonsAndKeysRoundTripBesideStrokes) {
       {R"({"strokes": [], "keys": [{"key": "Up", "from": 0}]})", "/keys/0/to: expected a time"},
       {R"({"strokes": [], "keys": [{"key": "Up", "from": 0, "to": 1, "hold": 1}]})",
        "/keys/0: unknown key \"hold\""},
-      {R"({"strokes": [], "keys": [{"key": "Shift", "from": 0, "to": 1}]})",
-       "/keys/0/key: unknown key \"Shift\""},
+      {R"({"strokes": [], "keys": [{"key": "Ctrl", "from": 0, "to": 1}]})",
+       "/keys/0/key: unknown key \"Ctrl\""},
       // One pointer draws and presses: a button held during a stroke (or another button) is
       // refused, and so is one that starts as a stroke ends.
       {R"({"strokes": [[[1, 0, 0], [2, 1, 0]]], "buttons": [{"button": "B", "from": 1.5, "to": 3}]})",

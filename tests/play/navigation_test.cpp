@@ -13,6 +13,7 @@
 #include "platform/store/prefs.h"
 #include "platform/ui/ui_controls.h"
 #include "play/level_proof.h"
+#include "play/rewarded_button.h"
 #include "play/ui_control.h"
 #include "save/keys.h"
 #include "services/ads_applovin_manager.h"
@@ -413,6 +414,68 @@ TEST_F(HintTest, AnAdClosedEarlyOrNotReadyRevealsNothingButEveryPressIsCounted) 
   EXPECT_TRUE(fx.hand->activeSelf());
   EXPECT_EQ(services.count("show_hint"), 3u);
   EXPECT_EQ(services.ads().rewardShows.size(), 1u);
+}
+
+// The hint button's look while its ad is on the way: built as the HUD has it, pressed as a
+// player would press it.
+struct HintButton {
+  explicit HintButton(LevelFixture& fx) {
+    ink::GameObject* o = fx.scene().createObject("Hint Button", fx.mainUI);
+    button = o->addComponent<ink::Button>();
+    button->addClickListener([&fx] { fx.ui->ShowHint(); });  // its binding runs first
+    loading = fx.scene().createObject("Loading", o);
+    note = fx.scene().createObject("Note", o);
+    text = fx.scene().createObject("Label", note)->addComponent<ink::Text>();
+    look = o->addComponent<RewardedAdButton>();
+    look->loading = loading;
+    look->note = note;
+    look->noteText = text;
+  }
+  ink::Button* button;
+  ink::GameObject* loading;
+  ink::GameObject* note;
+  ink::Text* text;
+  RewardedAdButton* look;
+};
+
+TEST_F(HintTest, TheHintButtonShowsItsWaitAndSaysSoWhenNoAdCame) {
+  Services services(fx.engine());
+  HintButton b(fx);
+  fx.run(2);
+  services.ready();
+  fx.run(1);
+  EXPECT_TRUE(b.loading->activeSelf()) << "no rewarded ad yet: the button waits visibly";
+  b.button->click();
+  EXPECT_TRUE(b.note->activeSelf());
+  EXPECT_EQ(b.text->text, RewardedAdButton::kLoadingText);
+  EXPECT_FALSE(hint->activeSelf());
+
+  services.ads().rewarded.loadFailed.invoke(kRewardUnit, {});
+  fx.run(1);
+  EXPECT_TRUE(b.loading->activeSelf()) << "it tries again";
+  b.button->click();
+  EXPECT_EQ(b.text->text, "no ad available, try again");
+
+  fx.run(int(b.look->noteSeconds * 60) + 2);
+  EXPECT_FALSE(b.note->activeSelf()) << "the note goes by itself";
+  services.ads().rewardReady = true;
+  services.ads().rewarded.loaded.invoke(kRewardUnit, {});
+  fx.run(1);
+  EXPECT_FALSE(b.loading->activeSelf());
+  b.button->click();
+  EXPECT_EQ(services.ads().rewardShows.size(), 1u);
+  EXPECT_FALSE(b.note->activeSelf()) << "the ad plays: nothing to explain";
+  services.rewardEarnedAndClosed();
+  EXPECT_TRUE(hint->activeSelf());
+}
+
+TEST_F(HintTest, WithoutTheServicesTheHintButtonNeverWaits) {
+  HintButton b(fx);
+  fx.run(3);
+  EXPECT_FALSE(b.loading->activeSelf());
+  b.button->click();
+  EXPECT_FALSE(b.note->activeSelf());
+  EXPECT_TRUE(hint->activeSelf());
 }
 
 TEST_F(HintTest, TheRewardArrivingAfterTheLevelIsGoneTouchesNothing) {

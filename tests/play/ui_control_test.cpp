@@ -185,5 +185,42 @@ TEST(UIControl, HandPromptEveryRateSecondsUntilShowed) {
   EXPECT_FALSE(fx.hand->activeSelf());
 }
 
+TEST(UIControl, HandPromptStaysHiddenWhileAStrokeIsDrawnAndAfterTheWin) {
+  LevelFixture fx;
+  fx.run(1);
+  fx.ui->rate = 1;
+  // A stroke held for three seconds: the prompt never shows over it.
+  uint64_t f = fx.frame() + 1;
+  fx.pressAt(f, {-1, 1});
+  for (int i = 1; i <= 180; ++i) fx.moveAt(f + i, {-1 + 0.01f * float(i), 1});
+  fx.releaseAt(f + 181, {0.8f, 1});
+  for (int i = 0; i < 181; ++i) {
+    fx.run(1);
+    ASSERT_FALSE(fx.hand->activeSelf()) << "frame " << i << " of the stroke";
+  }
+  // Idle again: the prompt is back one `rate` after the finger lifted, not at once.
+  fx.run(1);
+  ASSERT_TRUE(fx.draw->line.empty());
+  double lifted = fx.clock();
+  ASSERT_TRUE(fx.h().runUntil([&] { return fx.hand->activeSelf(); }, 200));
+  EXPECT_NEAR(fx.clock() - lifted, 1, 3.0 / 60);
+
+  // A won level: hidden from the countdown on, through the win panel.
+  LevelOptions o;
+  o.boxAt = {3, -3.6f};  // resting in the goal zone
+  LevelFixture won(o);
+  won.run(1);
+  won.ui->rate = 0.5f;
+  won.hand->setActive(true);
+  ASSERT_TRUE(won.h().runUntil([&] { return won.target->beginCountTime; }, 30));
+  won.run(1);
+  EXPECT_FALSE(won.hand->activeSelf());
+  ASSERT_TRUE(won.h().runUntil([&] { return won.winGame->activeSelf(); }, 600));
+  for (int i = 0; i < 300; ++i) {
+    won.run(1);
+    ASSERT_FALSE(won.hand->activeSelf()) << i << " frames after the win panel";
+  }
+}
+
 }  // namespace
 }  // namespace inkfall

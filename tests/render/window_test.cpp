@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/engine.h"
 #include "platform/core/input.h"
+
+#include <string>
+#include <vector>
 
 namespace ink {
 namespace {
@@ -93,7 +97,8 @@ TEST(WindowEvents, KeysByNameAndRepeatsSkipped) {
       {SDLK_a, Key::A},           {SDLK_s, Key::S},         {SDLK_z, Key::Z},
       {SDLK_LEFT, Key::Left},     {SDLK_RIGHT, Key::Right}, {SDLK_UP, Key::Up},
       {SDLK_DOWN, Key::Down},     {SDLK_SPACE, Key::Space}, {SDLK_RETURN, Key::Enter},
-      {SDLK_ESCAPE, Key::Escape}, {SDLK_F11, Key::F11},     {SDLK_F5, Key::Unknown}};
+      {SDLK_ESCAPE, Key::Escape}, {SDLK_F11, Key::F11},     {SDLK_TAB, Key::Tab},
+      {SDLK_LSHIFT, Key::Shift},  {SDLK_RSHIFT, Key::Shift}, {SDLK_F5, Key::Unknown}};
   for (const Case& c : cases) EXPECT_EQ(keyFromSdl(c.code), c.key) << SDL_GetKeyName(c.code);
 
   Input in;
@@ -108,6 +113,57 @@ TEST(WindowEvents, KeysByNameAndRepeatsSkipped) {
   in.beginFrame();
   EXPECT_TRUE(in.keyReleased(Key::Left));
   EXPECT_FALSE(in.key(Key::Left));
+}
+
+TEST(WindowEvents, FocusLossReleasesWhatIsHeld) {
+  Input in;
+  in.mouseDown({10, 10});
+  in.keyDown(Key::Left);
+  in.beginFrame();
+  ASSERT_TRUE(in.pointerHeld());
+  in.mouseMove({40, 30});
+  in.loseFocus();
+  in.beginFrame();
+  EXPECT_TRUE(in.focusLost());
+  EXPECT_TRUE(in.pointerReleased()) << "a stroke in progress ends where the pointer was";
+  EXPECT_EQ(in.pointerPosition(), (Vec2{40, 30}));
+  EXPECT_FALSE(in.pointerHeld());
+  EXPECT_TRUE(in.keyReleased(Key::Left));
+  EXPECT_FALSE(in.key(Key::Left));
+  in.beginFrame();
+  EXPECT_FALSE(in.focusLost());
+  EXPECT_FALSE(in.pointerReleased());
+}
+
+// F11 and Alt+Enter switch full screen and report it (the executable stores the choice); the
+// Enter of Alt+Enter is the window's, not the game's.
+TEST(Window, F11AndAltEnterToggleFullScreenAndTellTheOwner) {
+  std::string err;
+  Window::Options o;
+  o.width = 640;
+  o.height = 360;
+  auto w = Window::open(o, &err);
+  ASSERT_TRUE(w) << err;
+  Engine::Config cfg;
+  Engine engine(cfg);
+  std::vector<bool> told;
+  w->onFullscreenChanged = [&](bool on) { told.push_back(on); };
+
+  SDL_Event f11 = key(SDL_KEYDOWN, SDLK_F11);
+  SDL_PushEvent(&f11);
+  w->pumpEvents(engine);
+  EXPECT_TRUE(w->fullscreen());
+  SDL_Event altEnter = key(SDL_KEYDOWN, SDLK_RETURN);
+  altEnter.key.keysym.mod = KMOD_LALT;
+  SDL_PushEvent(&altEnter);
+  w->pumpEvents(engine);
+  EXPECT_FALSE(w->fullscreen());
+  EXPECT_EQ(told, (std::vector<bool>{true, false}));
+  engine.input().beginFrame();
+  EXPECT_FALSE(engine.input().keyPressed(Key::Enter));
+  EXPECT_TRUE(engine.input().keyPressed(Key::F11)) << "F11 still reaches the game";
+  w->setFullscreen(false);
+  EXPECT_EQ(told.size(), 2u) << "no change, nothing to tell";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // A small level built in code for drawing and play tests: a camera, ground and a wall on the
 // blocking layer 8, a box with a "BoxCheck" child, the goal zone "Target", the HUD "MainUI"
 // (UIControl + BasicModeGC with its labels, stars and sounds), the fireworks "Phao Hoa", and
-// "Draw Line" with its pen. Stroke templates "Line/0".."Line/9" are written to a temporary
+// "Draw Line" with its pen, its ink feedback and its refusal sound. Stroke templates "Line/0".."Line/9" are written to a temporary
 // resource directory so tests do not depend on the game's data files.
 #pragma once
 
@@ -125,6 +125,8 @@ class LevelFixture {
   ink::GameObject* pen = nullptr;
   ink::Rigidbody2D* penBody = nullptr;
   ink::CircleCollider2D* penCircle = nullptr;
+  InkFeedback* feedback = nullptr;
+  ink::AudioSource* refusedAudio = nullptr;
 
  private:
   ink::AudioSource* sound(ink::GameObject* parent, const char* name, const char* clip, bool on,
@@ -200,6 +202,11 @@ class LevelFixture {
     draw->speed = 50;
     draw->penRb = penBody;
     draw->layer = ink::LayerMask::of({kBlockingLayer});
+    feedback = s.createObject("Ink Feedback", drawObject)->addComponent<InkFeedback>();
+    draw->feedback = feedback;
+    refusedAudio = sound(drawObject, "Refused", "no", true);
+    refusedAudio->playOnAwake = false;
+    draw->refusedAudio = refusedAudio;
   }
 
   void buildMainUI() {

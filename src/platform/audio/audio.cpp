@@ -347,7 +347,8 @@ std::unique_ptr<AudioDevice> AudioDevice::create(bool headless) {
 
 AudioDevice* AudioSource::device() const { return engine().service<AudioDevice>(); }
 
-double AudioSource::clock() const { return engine().time().clock; }
+// Sound plays in real time: a paused game clock does not hold a clip back.
+double AudioSource::clock() const { return engine().time().realClock; }
 
 void AudioSource::awake() { scene().system<AudioSystem>(); }
 
@@ -419,7 +420,7 @@ void AudioSource::onDestroy() { silence(); }
 
 void AudioSystem::lateUpdate() {
   if (AudioDevice* d = scene_.engine().service<AudioDevice>())
-    d->update(scene_.engine().time().clock);
+    d->update(scene_.engine().time().realClock);
 }
 
 INK_COMPONENT(AudioSource, "AudioSource") {

@@ -5,7 +5,8 @@
 // its enabled flag (countdown sound, background music, drawing sound): switched on with
 // playOnAwake it plays its clip from the start, switched off it falls silent.
 //
-// Whether a source is playing is decided on the game clock, the same on every backend and with
+// Whether a source is playing is decided on the engine's real clock (the game clock with the
+// pauses left in: sound goes on while the game is paused), the same on every backend and with
 // no device at all, so a headless run is deterministic. The device only makes the sound.
 #pragma once
 

@@ -1,6 +1,13 @@
-// Debug log: stderr plus a file in the data directory. Never shown to the player.
+// Debug log: stderr plus a file (the executable puts it in the state directory,
+// ~/.local/state/inkfall/inkfall.log). Never shown to the player.
+//
+// File lines carry a local timestamp with milliseconds and the UTC offset
+// ("2025-03-14T09:26:53.589+0100 [info] ..."); stderr lines do not. The file is kept small:
+// once it would pass its size cap it is renamed to "<name>.1" (replacing the one before) and a
+// new file starts, so the log never holds more than about twice the cap.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -25,8 +32,11 @@ class Log {
   static LogLevel level();
   // Echo to stderr (on by default; tests turn it off to keep their output readable).
   static void setEcho(bool echo);
-  // Also append to this file (empty path closes it).
-  static void openFile(const std::filesystem::path& file);
+  static constexpr uintmax_t kDefaultMaxFileBytes = 2 * 1024 * 1024;
+  // Also append to this file (empty path closes it), rotated at `maxBytes`. False, with one
+  // line on stderr, when it cannot be opened (the log then goes to stderr only).
+  static bool openFile(const std::filesystem::path& file,
+                       uintmax_t maxBytes = kDefaultMaxFileBytes);
   static void closeFile();
 
   // Tests listen to the log to check the diagnostic lines the game writes.

@@ -1,5 +1,7 @@
 #include "platform/core/camera.h"
 
+#include <algorithm>
+
 #include "platform/core/registry.h"
 
 namespace ink {
@@ -12,7 +14,8 @@ Rect Camera::viewport(Vec2 screen) const {
     return {(w - vw) * 0.5f, 0, vw, h};
   }
   float vh = w / aspect;
-  return {0, (h - vh) * 0.5f, w, vh};
+  float below = std::clamp(verticalAlign, 0.f, 1.f);
+  return {0, (h - vh) * (1 - below), w, vh};
 }
 
 float Camera::pixelsPerUnit(Vec2 screen) const {
@@ -40,6 +43,8 @@ INK_COMPONENT(Camera, "Camera") {
   t.field("orthographicSize", &Camera::orthographicSize);
   t.field("aspect", &Camera::aspect);
   t.field("backgroundColor", &Camera::backgroundColor);
+  t.field("fillWindow", &Camera::fillWindow);
+  t.field("verticalAlign", &Camera::verticalAlign);
 }
 
 }  // namespace ink

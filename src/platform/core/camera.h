@@ -16,6 +16,12 @@ class Camera : public Component {
   float orthographicSize = 5;  // half of the visible height, world units
   float aspect = 16.f / 9.f;   // the view keeps this shape; other window shapes get bars
   Color backgroundColor = Color::rgba8(245, 240, 228);
+  // Instead of bars, the background colour and the world go on past the view to the window's
+  // edges (the view still decides the scale and where the pointer lands).
+  bool fillWindow = false;
+  // Where the view sits on a window taller than it: 0 at the bottom, 0.5 in the middle, 1 at
+  // the top (a level keeps its ground on the window's floor).
+  float verticalAlign = 0.5f;
 
   // The part of a window of `screen` pixels that shows the world.
   Rect viewport(Vec2 screen) const;

@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <fstream>
 
 #include "platform/base/log.h"
 #include "platform/core/camera.h"
@@ -14,46 +14,64 @@ namespace ink {
 
 namespace fs = std::filesystem;
 
-fs::path defaultDataDir() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "inkfall";
+namespace {
+
+// $VAR/inkfall, else ~/<fallback>/inkfall, else a folder in the working directory.
+fs::path xdgDir(const char* var, const char* fallback, const char* last) {
+  if (const char* xdg = std::getenv(var); xdg && *xdg) return fs::path(xdg) / "inkfall";
   if (const char* home = std::getenv("HOME"); home && *home)
-    return fs::path(home) / ".local" / "share" / "inkfall";
-  return fs::current_path() / "inkfall-data";
+    return fs::path(home) / fallback / "inkfall";
+  return fs::current_path() / last;
 }
+
+// True when `file` lies inside `dir` (both made absolute, symbolic links resolved).
+bool inside(const fs::path& file, const fs::path& dir) {
+  std::error_code ec;
+  fs::path d = fs::weakly_canonical(dir, ec);
+  if (ec || d.empty()) return false;
+  fs::path f = fs::weakly_canonical(file, ec);
+  if (ec) return false;
+  auto [di, fi] = std::mismatch(d.begin(), d.end(), f.begin(), f.end());
+  // A trailing separator leaves an empty last part in `d`.
+  return di == d.end() || (std::next(di) == d.end() && di->empty());
+}
+
+}  // namespace
+
+fs::path defaultDataDir() { return xdgDir("XDG_DATA_HOME", ".local/share", "inkfall-data"); }
+
+fs::path defaultStateDir() { return xdgDir("XDG_STATE_HOME", ".local/state", "inkfall-data"); }
 
 fs::path defaultResourceDir() {
   if (const char* env = std::getenv("INKFALL_DATA"); env && *env) return env;
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path();
-         dir = dir.parent_path()) {
-      if (fs::exists(dir / "data" / "scenes.json", ec)) return dir / "data";
-      if (fs::exists(dir / "share" / "inkfall" / "scenes.json", ec))
-        return dir / "share" / "inkfall";
-    }
-  }
-#ifdef INKFALL_SOURCE_DATA_DIR
-  return INKFALL_SOURCE_DATA_DIR;
-#else
-  return fs::current_path() / "data";
-#endif
+  if (ec || exe.empty()) return fs::current_path() / "data";
+  // An installed program: <prefix>/bin/inkfall reads <prefix>/share/inkfall, wherever the
+  // prefix was installed or copied to.
+  fs::path installed = (exe.parent_path() / INKFALL_INSTALL_DATA_REL).lexically_normal();
+  if (fs::exists(installed / "scenes.json", ec)) return installed;
+  // A program still in its build tree reads the source tree's data, so edits show at once.
+  // Nothing else may: an installed copy must never depend on where it was built.
+  if (inside(exe, INKFALL_BUILD_DIR)) return INKFALL_SOURCE_DATA_DIR;
+  return installed;
 }
 
 namespace {
 
-std::vector<SceneInfo> readSceneTable(const fs::path& file) {
+std::vector<SceneInfo> readSceneTable(const DataFiles& files) {
   std::vector<SceneInfo> table;
-  std::ifstream in(file);
-  if (!in) return table;
-  json doc = json::parse(in, nullptr, false);
+  std::string file = files.label("scenes.json");
+  std::optional<std::string> text = files.read("scenes.json");
+  if (!text) return table;
+  json doc = json::parse(*text, nullptr, false);
   if (doc.is_discarded() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
-    Log::error(file.string() + ": /scenes: expected a list of scenes");
+    Log::error(file + ": /scenes: expected a list of scenes");
     return table;
   }
   for (size_t i = 0; i < doc["scenes"].size(); ++i) {
     const json& s = doc["scenes"][i];
-    std::string where = file.string() + ": /scenes/" + std::to_string(i);
+    std::string where = file + ": /scenes/" + std::to_string(i);
     if (!s.is_object() || !s.contains("name") || !s["name"].is_string() || !s.contains("index") ||
         !s["index"].is_number_integer()) {
       Log::error(where + ": expected {\"name\": string, \"index\": integer, \"template\": path}");
@@ -73,6 +91,7 @@ std::vector<SceneInfo> readSceneTable(const fs::path& file) {
 
 Engine::Engine(Config config) : config_(std::move(config)) {
   if (config_.resourceDir.empty()) config_.resourceDir = defaultResourceDir();
+  if (!config_.files) config_.files = std::make_shared<FolderFiles>(config_.resourceDir);
   if (!config_.dataDir.empty()) {
     std::error_code ec;
     fs::create_directories(config_.dataDir, ec);
@@ -83,8 +102,8 @@ Engine::Engine(Config config) : config_(std::move(config)) {
   } else {
     prefs_ = std::make_unique<Prefs>();
   }
-  templates_ = std::make_unique<Templates>(config_.resourceDir);
-  sceneTable_ = readSceneTable(config_.resourceDir / "scenes.json");
+  templates_ = std::make_unique<Templates>(config_.files);
+  sceneTable_ = readSceneTable(*config_.files);
   persistent_ = std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1);
   scene_ = std::make_unique<Scene>(*this, "Untitled", -1);
 }
@@ -168,8 +187,11 @@ void Engine::dontDestroyOnLoad(GameObject* object) {
 void Engine::tick(double frameTime) {
   // 1. time and input
   ++time_.frame;
-  time_.frameTime = float(frameTime);
-  time_.clock += frameTime;
+  const double scaled = frameTime * std::max(0.f, time_.timeScale);
+  time_.unscaledFrameTime = float(frameTime);
+  time_.realClock += frameTime;
+  time_.frameTime = float(scaled);
+  time_.clock += scaled;
   input_.beginFrame();
 
   Scene* scenes[2] = {persistent_.get(), scene_.get()};
@@ -178,7 +200,7 @@ void Engine::tick(double frameTime) {
   for (Scene* s : scenes) s->startPending(time_.frame);
 
   // 3. fixed physics steps
-  physicsAccumulator_ += frameTime;
+  physicsAccumulator_ += scaled;
   const double step = time_.fixedStep;
   int steps = 0;
   // The step is a float (1/60 rounds up by about 1e-9) against a double accumulator: the

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/base/math.h"
+#include "platform/core/files.h"
 #include "platform/core/input.h"
 #include "platform/core/scene.h"
 
@@ -32,9 +33,15 @@ class Prefs;
 class Templates;
 
 struct Time {
-  double clock = 0;     // seconds since start, as read in the current frame
-  float frameTime = 0;  // this frame's duration, seconds
+  double clock = 0;     // game clock: seconds since start, as read in the current frame
+  float frameTime = 0;  // this frame's duration on the game clock, seconds
   uint64_t frame = 0;   // frames run so far; the first frame is 1
+  // How fast the game clock runs against real time: 1 normally, 0 while the game is paused.
+  // Physics, timed steps and everything that moves by frameTime stand still at 0; input, the
+  // UI's own feedback and the sound keep real time.
+  float timeScale = 1;
+  double realClock = 0;         // seconds since start in real time, pauses included
+  float unscaledFrameTime = 0;  // this frame's real duration, seconds
   int targetFrameRate = 60;
   float fixedStep = 1.f / 60.f;  // physics step, seconds
   int maxStepsPerFrame = 4;
@@ -67,6 +74,8 @@ class Engine {
     double fixedFrameTime = 1.0 / 60.0;  // headless frames all last this long
     std::filesystem::path dataDir;       // saves and logs; empty: keep nothing on disk
     std::filesystem::path resourceDir;   // templates, levels, scenes; empty: the default
+    // Where the data files are read from; null: the folder `resourceDir`.
+    std::shared_ptr<const DataFiles> files;
   };
 
   explicit Engine(Config config);
@@ -81,6 +90,8 @@ class Engine {
   Input& input() { return input_; }
   Prefs& prefs() { return *prefs_; }
   Templates& templates() { return *templates_; }
+  // The game's data files (everything read from the data folder goes through here).
+  const DataFiles& files() const { return *config_.files; }
 
   // --- Scenes ---
   Scene& scene() { return *scene_; }                 // the active scene
@@ -163,10 +174,14 @@ class Engine {
   std::map<std::type_index, std::unique_ptr<EngineService>> services_;
 };
 
-// Where saves and logs live: $XDG_DATA_HOME/inkfall, else ~/.local/share/inkfall.
+// Where saves live: $XDG_DATA_HOME/inkfall, else ~/.local/share/inkfall.
 std::filesystem::path defaultDataDir();
-// Where the game's data files are: $INKFALL_DATA, else data/ beside the executable or in the
-// source tree.
+// Where the log lives: $XDG_STATE_HOME/inkfall, else ~/.local/state/inkfall.
+std::filesystem::path defaultStateDir();
+// Where the game's data files are: $INKFALL_DATA; else, for an installed program
+// (<prefix>/bin/inkfall), <prefix>/share/inkfall; else, for a program inside the build tree
+// it was built in, the source tree's data/. An installed or copied program never falls back to
+// the source tree. The folder returned may not exist: callers check for scenes.json.
 std::filesystem::path defaultResourceDir();
 
 }  // namespace ink

@@ -9,7 +9,8 @@ const std::map<std::string, Key>& namedKeys() {
   static const std::map<std::string, Key> named = {
       {"Left", Key::Left},     {"Right", Key::Right},         {"Up", Key::Up},
       {"Down", Key::Down},     {"Space", Key::Space},         {"Enter", Key::Enter},
-      {"Escape", Key::Escape}, {"Backspace", Key::Backspace}, {"F11", Key::F11}};
+      {"Escape", Key::Escape}, {"Backspace", Key::Backspace}, {"F11", Key::F11},
+      {"Tab", Key::Tab},       {"Shift", Key::Shift}};
   return named;
 }
 }  // namespace
@@ -39,9 +40,11 @@ void Input::fingerUp(int64_t f, Vec2 p) { queue_.push_back({Kind::FingerUp, f, p
 void Input::keyDown(Key k) { queue_.push_back({Kind::KeyDown, 0, {}, k}); }
 void Input::keyUp(Key k) { queue_.push_back({Kind::KeyUp, 0, {}, k}); }
 
+void Input::loseFocus() { queue_.push_back({Kind::FocusLost, 0, {}, Key::Unknown}); }
+
 void Input::reset() {
   queue_.clear();
-  pressed_ = held_ = released_ = false;
+  pressed_ = held_ = released_ = focusLost_ = false;
   touchCount_ = 0;
   mouseDown_ = false;
   fingers_.clear();
@@ -52,7 +55,7 @@ void Input::reset() {
 }
 
 void Input::beginFrame() {
-  pressed_ = released_ = false;
+  pressed_ = released_ = focusLost_ = false;
   keysDown_.clear();
   keysUp_.clear();
   // Fingers that were down when the frame began, plus every finger that touches during it.
@@ -103,6 +106,17 @@ void Input::beginFrame() {
         break;
       case Kind::KeyUp:
         if (keysHeld_.erase(e.key)) keysUp_.insert(e.key);
+        break;
+      case Kind::FocusLost:
+        // The window will not hear the matching ups: everything held lets go here.
+        focusLost_ = true;
+        if (mouseDown_ || primaryFinger_ >= 0) released_ = true;
+        mouseDown_ = false;
+        for (auto& [id, pos] : fingers_) touching.insert(id);
+        fingers_.clear();
+        primaryFinger_ = -1;
+        for (Key k : keysHeld_) keysUp_.insert(k);
+        keysHeld_.clear();
         break;
     }
   }

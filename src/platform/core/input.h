@@ -48,10 +48,13 @@ enum class Key {
   Enter,
   Escape,
   Backspace,
-  F11
+  F11,
+  Tab,
+  Shift  // either shift key
 };
 
-// "A".."Z", "Left", "Right", "Up", "Down", "Space", "Enter", "Escape", "Backspace", "F11".
+// "A".."Z", "Left", "Right", "Up", "Down", "Space", "Enter", "Escape", "Backspace", "F11",
+// "Tab", "Shift".
 Key keyFromName(const std::string& name);
 // The name keyFromName reads back ("Up", "S"); "" for Key::Unknown.
 std::string keyName(Key key);
@@ -67,7 +70,11 @@ class Input {
   void fingerUp(int64_t finger, Vec2 screen);
   void keyDown(Key key);
   void keyUp(Key key);
-  // Forgets everything held (window lost focus, scene tests start clean).
+  // The window lost the keyboard focus: in the next frame a held pointer is released where it
+  // last was (a stroke in progress ends as if the finger lifted), held keys come up, and
+  // focusLost() is true.
+  void loseFocus();
+  // Forgets everything held, with no release (scene tests start clean).
   void reset();
 
   // Applies the events queued since the last frame. Called once at the start of a frame.
@@ -82,6 +89,9 @@ class Input {
   // Fingers on the screen this frame, counting those that lift during it; 0 for the mouse.
   int touchCount() const { return touchCount_; }
 
+  // The window lost the focus since the last frame.
+  bool focusLost() const { return focusLost_; }
+
   bool key(Key k) const { return keysHeld_.count(k) > 0; }
   bool keyPressed(Key k) const { return keysDown_.count(k) > 0; }
   bool keyReleased(Key k) const { return keysUp_.count(k) > 0; }
@@ -95,7 +105,8 @@ class Input {
     FingerMove,
     FingerUp,
     KeyDown,
-    KeyUp
+    KeyUp,
+    FocusLost
   };
   struct Event {
     Kind kind;
@@ -105,7 +116,7 @@ class Input {
   };
   std::vector<Event> queue_;
 
-  bool pressed_ = false, held_ = false, released_ = false;
+  bool pressed_ = false, held_ = false, released_ = false, focusLost_ = false;
   Vec2 position_;
   int touchCount_ = 0;
   bool mouseDown_ = false;

@@ -8,7 +8,6 @@
 // Instantiation repeats pass 3 for real and hands the tree to the scene, which wakes it.
 #include "platform/core/templates.h"
 
-#include <fstream>
 #include <sstream>
 
 #include "platform/core/scene.h"
@@ -56,21 +55,7 @@ std::string where(const TemplateSource& s, const TemplateComponent* c = nullptr)
   return out;
 }
 
-bool validResourcePath(std::string_view path) {
-  if (path.empty() || path.front() == '/' || path.back() == '/') return false;
-  if (path.find('\\') != std::string_view::npos || path.find('\0') != std::string_view::npos)
-    return false;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t slash = path.find('/', start);
-    std::string_view part = path.substr(
-        start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
-    if (part.empty() || part == "." || part == "..") return false;
-    if (slash == std::string_view::npos) break;
-    start = slash + 1;
-  }
-  return true;
-}
+bool validResourcePath(std::string_view path) { return validDataPath(path); }
 
 // A reference path split into names; "", "." and "./" name the root itself.
 bool splitObjectPath(const std::string& path, std::vector<std::string>& parts) {
@@ -700,24 +685,21 @@ Prefab TemplateBuilder::loadPrefab(const std::string& resourcePath) {
 
 // ------------------------------------------------------------------ Templates
 
-Templates::Templates(std::filesystem::path root) : root_(std::move(root)) {}
+Templates::Templates(std::shared_ptr<const DataFiles> files) : files_(std::move(files)) {}
+Templates::Templates(std::filesystem::path root)
+    : Templates(std::make_shared<FolderFiles>(std::move(root))) {}
 Templates::~Templates() = default;
 
 std::filesystem::path Templates::fileFor(std::string_view resourcePath) const {
-  return root_ / (std::string(resourcePath) + ".json");
+  return root() / (std::string(resourcePath) + ".json");
 }
 
 std::string Templates::labelFor(std::string_view resourcePath) const {
-  std::filesystem::path base = root_.lexically_normal();
-  if (!base.empty() && !base.has_filename()) base = base.parent_path();
-  std::filesystem::path label = base.filename() / (std::string(resourcePath) + ".json");
-  return label.generic_string();
+  return files_->label(std::string(resourcePath) + ".json");
 }
 
 bool Templates::exists(std::string_view resourcePath) const {
-  std::error_code ec;
-  return validResourcePath(resourcePath) &&
-         std::filesystem::is_regular_file(fileFor(resourcePath), ec);
+  return validResourcePath(resourcePath) && files_->exists(std::string(resourcePath) + ".json");
 }
 
 Prefab Templates::load(std::string_view resourcePath, std::string* error) {
@@ -747,19 +729,16 @@ Prefab Templates::loadNested(std::string_view resourcePath, bool forInclude, Fai
     return nullptr;
   }
 
-  std::filesystem::path file = fileFor(path);
   std::string label = labelFor(path);
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) {
-    why->message = "no such template " + inQuotes(path) +
-                   (forInclude || !loading_.empty() ? " (" + label + ")" : "");
-    return nullptr;
-  }
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  if (!in.good() && !in.eof()) {
-    why->message = "cannot read " + label;
+  std::string readError;
+  std::optional<std::string> text = files_->read(path + ".json", &readError);
+  if (!text) {
+    if (!files_->exists(path + ".json")) {
+      why->message = "no such template " + inQuotes(path) +
+                     (forInclude || !loading_.empty() ? " (" + label + ")" : "");
+    } else {
+      why->message = "cannot read " + label + ": " + readError;
+    }
     return nullptr;
   }
 
@@ -768,7 +747,7 @@ Prefab Templates::loadNested(std::string_view resourcePath, bool forInclude, Fai
   t->file_ = label;
   loading_.emplace_back(path, t);
   std::string err;
-  bool ok = readText(*t, text.str(), &err);
+  bool ok = readText(*t, *text, &err);
   loading_.pop_back();
   if (ok) {
     t->ready_ = true;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/base/math.h"
+#include "platform/core/files.h"
 #include "platform/core/registry.h"
 
 namespace ink {
@@ -88,9 +89,14 @@ class Template {
 
 class Templates {
  public:
+  // Templates read from `files` ("Level/007" is the data file "Level/007.json").
+  explicit Templates(std::shared_ptr<const DataFiles> files);
+  // The same from a folder on disk.
   explicit Templates(std::filesystem::path root);
   ~Templates();
-  const std::filesystem::path& root() const { return root_; }
+  const DataFiles& files() const { return *files_; }
+  // The data folder on disk (empty when the data is not a folder).
+  std::filesystem::path root() const { return files_->folder(); }
 
   // "Level/007" → <root>/Level/007.json
   std::filesystem::path fileFor(std::string_view resourcePath) const;
@@ -137,7 +143,7 @@ class Templates {
   bool readText(Template& t, std::string_view text, std::string* error);
   bool readDocument(Template& t, const nlohmann::ordered_json& doc, std::string* error);
 
-  std::filesystem::path root_;
+  std::shared_ptr<const DataFiles> files_;
   std::map<std::string, Prefab, std::less<>> cache_;
   // Templates being read, innermost last (for include cycles and templates that refer to
   // themselves as prefabs).

@@ -134,7 +134,7 @@ bool PointerScript::fromJson(const nlohmann::json& v, PointerScript& out, std::s
     if (keyFromName(s.keys[i].name) == Key::Unknown)
       return fail("/keys/" + std::to_string(i) + "/key",
                   "unknown key \"" + s.keys[i].name +
-                      "\" (known: A-Z, Left, Right, Up, Down, Space, Enter, Escape, Backspace)");
+                      "\" (known: A-Z, Left, Right, Up, Down, Space, Enter, Escape, Backspace, Tab, Shift)");
 
   // One pointer: a button hold may not overlap (or touch) a stroke or another button hold.
   struct Span {
@@ -307,7 +307,7 @@ void PointerRecorder::capture(Engine& engine) {
 void PointerRecorder::captureKeys(Engine& engine, double t) {
   const Input& in = engine.input();
   for (auto& [key, index] : keysDown_) script_.keys[index].to = t;
-  for (int k = int(Key::A); k <= int(Key::F11); ++k) {
+  for (int k = int(Key::A); k <= int(Key::Shift); ++k) {
     Key key = Key(k);
     if (key == Key::F11) continue;  // the window's full-screen switch, not play
     if (in.keyPressed(key)) {

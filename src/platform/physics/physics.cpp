@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
-#include <fstream>
 #include <mutex>
 
 #include "platform/base/log.h"
@@ -83,19 +82,18 @@ std::string PhysicsSettings::parse(const json& doc, PhysicsSettings& out) {
 PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
   impl_ = std::make_unique<WorldImpl>(*this, scene);
   // Project-wide settings; a missing file keeps the defaults.
-  std::filesystem::path file = scene.engine().config().resourceDir / "physics.json";
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return;
-  std::ifstream in(file);
-  json doc = json::parse(in, nullptr, false);
+  const DataFiles& files = scene.engine().files();
+  std::optional<std::string> text = files.read("physics.json");
+  if (!text) return;
+  json doc = json::parse(*text, nullptr, false);
   if (doc.is_discarded()) {
-    Log::error(file.string() + ": not valid JSON; physics keeps its defaults");
+    Log::error(files.label("physics.json") + ": not valid JSON; physics keeps its defaults");
     return;
   }
   PhysicsSettings s;
   std::string err = PhysicsSettings::parse(doc, s);
   if (!err.empty()) {
-    Log::error(file.string() + ": " + err);
+    Log::error(files.label("physics.json") + ": " + err);
     return;
   }
   apply(s);

@@ -806,6 +806,9 @@ void drawFrame(Engine& engine, Canvas& canvas, Vec2 screen, const FrameStyle& st
   Rect vp = cam ? cam->viewport(screen) : fallback.viewport(screen);
   Affine2 view = cam ? worldToScreenMatrix(*cam, screen) : defaultWorldToScreen(screen);
   Color bg = cam ? cam->backgroundColor : fallback.backgroundColor;
+  // A camera that fills the window draws the world up to the window's edges, not only in its
+  // view: the paper (and whatever the level has past the view) goes on instead of bars.
+  if (cam && cam->fillWindow) vp = {0, 0, screen.x, screen.y};
   canvas.setAntialias(false);
   canvas.fillRect(vp, bg);
   canvas.setAntialias(true);
@@ -813,7 +816,7 @@ void drawFrame(Engine& engine, Canvas& canvas, Vec2 screen, const FrameStyle& st
   drawWorld(engine, canvas, view, vp);
 
   runOverlayPasses(engine, &canvas, screen);
-  if (engine.sceneLoading()) drawLoadingBadge(canvas, screen, engine.time().clock);
+  if (engine.sceneLoading()) drawLoadingBadge(canvas, screen, engine.time().realClock);
   canvas.flush();
 }
 

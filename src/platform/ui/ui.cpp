@@ -95,6 +95,14 @@ Rect UILayout::screenBounds() const {
 float UICanvas::scaleFactor(Vec2 screen) const {
   if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
   float s = std::min(screen.x / referenceResolution.x, screen.y / referenceResolution.y);
+  if (smallestControl > 0 && minimumLayout.x > 0 && minimumLayout.y > 0) {
+    float perPoint = 1;
+    if (const Scene* sc = gameObject().scene())
+      if (auto* events = sc->engine().service<UIEvents>()) perPoint = events->pixelsPerPoint;
+    float touchable = UIEvents::kMinTouchPoints * perPoint / smallestControl;
+    float fits = std::min(screen.x / minimumLayout.x, screen.y / minimumLayout.y);
+    s = std::max(s, std::min(touchable, fits));
+  }
   return s > 0 ? s : 1;
 }
 
@@ -235,11 +243,13 @@ GameObject* UIEvents::hit(Vec2 screen) {
   return nullptr;
 }
 
-PointerHandler* UIEvents::handlerFor(GameObject* o, PointerHandler** dragParent) {
+PointerHandler* UIEvents::handlerFor(GameObject* o, PointerHandler** dragParent,
+                                     Component** refused) {
   PointerHandler* handler = nullptr;
   Component* handlerComponent = nullptr;
   bool stopped = false;  // met a control that takes presses (usable or not)
   *dragParent = nullptr;
+  if (refused) *refused = nullptr;
   for (GameObject* at = o; at; at = at->parent()) {
     if (!stopped) {
       for (auto& c : at->components()) {
@@ -249,6 +259,8 @@ PointerHandler* UIEvents::handlerFor(GameObject* o, PointerHandler** dragParent)
         if (ph->acceptsPointer()) {
           handler = ph;
           handlerComponent = c.get();
+        } else if (refused) {
+          *refused = c.get();
         }
         break;
       }
@@ -288,6 +300,7 @@ void UIEvents::process() {
     if (t) t->pointerCancel();
     target_.reset();
     dragParent_.reset();
+    refused_.reset();
     t = nullptr;
     // Immediate-mode controls lie over everything: a press on one is theirs alone.
     bool onGui = inAny(guiRects_, p);
@@ -296,7 +309,9 @@ void UIEvents::process() {
     pressAt_ = p;
     if (h) {
       PointerHandler* dp = nullptr;
-      t = handlerFor(h, &dp);
+      Component* refused = nullptr;
+      t = handlerFor(h, &dp, &refused);
+      if (refused) refused_ = Handle<Component>(refused);
 
       if (t) {
         target_ = Handle<Component>(dynamic_cast<Component*>(t));
@@ -309,8 +324,23 @@ void UIEvents::process() {
     if (t) t->pointerCancel();
     target_.reset();
     dragParent_.reset();
+    refused_.reset();
     pressOverUI_ = false;
     return;
+  }
+
+  if (!refused_.empty() && distance(p, pressAt_) > kDragThreshold) refused_.reset();  // a swipe
+  if (in.pointerReleased() && !refused_.empty()) {
+    Component* c = refused_.get();
+    refused_.reset();
+    if (c && !c->destroyed() && c->gameObject().activeInHierarchy()) {
+      GameObject* h = hit(p);
+      PointerHandler* dp = nullptr;
+      Component* again = nullptr;
+      if (h) handlerFor(h, &dp, &again);
+      if (again == c)
+        if (auto* ph = dynamic_cast<PointerHandler*>(c)) ph->pointerRefused();
+    }
   }
 
   t = liveHandler(target_);
@@ -370,6 +400,8 @@ void UIEvents::removeDragArea(Component* handler) {
 INK_COMPONENT(UICanvas, "UICanvas") {
   t.field("referenceResolution", &UICanvas::referenceResolution);
   t.field("sortingOrder", &UICanvas::sortingOrder);
+  t.field("smallestControl", &UICanvas::smallestControl);
+  t.field("minimumLayout", &UICanvas::minimumLayout);
 }
 
 INK_COMPONENT(RectTransform, "RectTransform") {

@@ -50,8 +50,14 @@ class UICanvas : public Component {
  public:
   Vec2 referenceResolution{1280, 720};
   int sortingOrder = 0;  // canvases with a higher order draw over lower ones
+  // Small windows: the smallest control of this canvas (reference pixels) is kept at least
+  // kMinTouchPoints on screen, as long as at least `minimumLayout` reference pixels still fit.
+  float smallestControl = 64;
+  Vec2 minimumLayout{960, 540};
 
-  // Reference → window pixels: the reference area always fits the window.
+  // Reference → window pixels: the reference area fits the window, except that on a small or
+  // narrow window the scale does not drop below what keeps the smallest control touchable
+  // (then the layout is narrower than the reference and its anchored parts close in).
   float scaleFactor(Vec2 screen) const;
 
   void onEnable() override;
@@ -104,6 +110,9 @@ class PointerHandler {
   virtual void pointerUp(Vec2 screen, bool over) {}
   // The press was handed to a scroll area (the finger moved) or the control went away.
   virtual void pointerCancel() {}
+  // A tap (press and release on it, without moving off) while it could not take the press:
+  // the control may answer why (a locked card shakes). The press itself went elsewhere.
+  virtual void pointerRefused() {}
 };
 
 // Layout of any object: valid when it is under an active canvas.
@@ -117,6 +126,11 @@ UILayout layoutOf(const GameObject& object);  // for the engine's screen
 class UIEvents : public EngineService {
  public:
   static constexpr float kDragThreshold = 12;  // window pixels
+  // The smallest target a finger hits reliably, window points (44 is the usual guideline).
+  static constexpr float kMinTouchPoints = 44;
+  // Window pixels per window point (2 on a HiDPI screen); set by the window.
+  float pixelsPerPoint = 1;
+  float minTouchPixels() const { return kMinTouchPoints * pixelsPerPoint; }
 
   explicit UIEvents(Engine& engine) : engine_(engine) {}
   static UIEvents& of(Engine& engine);
@@ -146,7 +160,8 @@ class UIEvents : public EngineService {
     Handle<GameObject> area;
     Handle<Component> handler;
   };
-  PointerHandler* handlerFor(GameObject* hitObject, PointerHandler** dragParent);
+  PointerHandler* handlerFor(GameObject* hitObject, PointerHandler** dragParent,
+                             Component** refused = nullptr);
   PointerHandler* liveHandler(const Handle<Component>& h);
   GameObject* hitIn(GameObject& o, const UILayout& parent, Vec2 screen, Vec2 size);
 
@@ -154,6 +169,7 @@ class UIEvents : public EngineService {
   uint64_t processedFrame_ = 0;
   Handle<Component> target_;
   Handle<Component> dragParent_;
+  Handle<Component> refused_;  // the control under the press that could not take it
   Vec2 pressAt_;
   bool pressOverUI_ = false;
   std::vector<Area> areas_;

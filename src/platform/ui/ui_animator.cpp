@@ -68,7 +68,8 @@ void Animator::onEnable() {
 
 void Animator::update() {
   if (current_.empty()) return;
-  time_ += engine().time().frameTime * speed;
+  const Time& clock = engine().time();
+  time_ += (unscaledTime ? clock.unscaledFrameTime : clock.frameTime) * speed;
   apply();
 }
 
@@ -171,6 +172,7 @@ INK_COMPONENT(Animator, "Animator") {
   });
   t.field("defaultState", &Animator::defaultState);
   t.field("speed", &Animator::speed);
+  t.field("unscaledTime", &Animator::unscaledTime);
   t.op("Stop", &Animator::stop);
 }
 

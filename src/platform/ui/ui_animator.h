@@ -43,6 +43,9 @@ class Animator : public Component {
   std::vector<AnimState> states;
   std::string defaultState;  // played whenever the animator is switched on
   float speed = 1;
+  // Runs in real time, so it keeps moving while the game is paused (the pause panel's own
+  // motion); otherwise it follows the game clock and stands still with it.
+  bool unscaledTime = false;
 
   // Starts `state` from its beginning unless it is the state playing now. False for a name
   // the animator does not know.

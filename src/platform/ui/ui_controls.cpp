@@ -189,6 +189,26 @@ void Button::click() {
   for (auto& fn : listeners) fn();
 }
 
+bool Button::hitTest(Vec2 local, const UILayout& layout) const {
+  Rect r = layout.localRect();
+  float perUnit = layout.toScreen.scale();  // window pixels per local unit
+  if (perUnit > 0) {
+    float minPixels = UIEvents::kMinTouchPoints;
+    if (auto* events = engine().service<UIEvents>()) minPixels = events->minTouchPixels();
+    float least = minPixels / perUnit;
+    if (r.w < least) r = {r.x - (least - r.w) * 0.5f, r.y, least, r.h};
+    if (r.h < least) r = {r.x, r.y - (least - r.h) * 0.5f, r.w, least};
+  }
+  return r.contains(local);
+}
+
+void Button::pointerRefused() {
+  for (auto& b : onRefused)
+    if (b.bound()) b.invoke();
+  auto listeners = refusedListeners_;
+  for (auto& fn : listeners) fn();
+}
+
 void Button::pointerDown(Vec2) {
   pressed_ = true;
   for (auto& b : onDown)
@@ -215,6 +235,23 @@ void Button::pointerCancel() { release(); }
 
 void Button::onDisable() { release(); }
 
+// ------------------------------------------------------------------ Spinner
+
+void Spinner::drawUI(Canvas& canvas, const UILayout& layout) {
+  Rect r = layout.localRect();
+  Vec2 c{r.w * 0.5f, r.h * 0.5f};
+  float radius = std::min(r.w, r.h) * 0.5f;
+  if (backColor.a > 0) canvas.fillCircle(c, radius, backColor);
+  int n = std::max(3, dots);
+  float turn = float(std::fmod(engine().time().realClock * turnsPerSecond, 1.0));
+  for (int i = 0; i < n; ++i) {
+    float a = 2 * kPi * (float(i) / float(n) + turn);
+    float fade = float(i + 1) / float(n);  // the last dot leads
+    Vec2 p = c + Vec2{std::cos(a), std::sin(a)} * (radius * 0.58f);
+    canvas.fillCircle(p, radius * 0.14f, Color{color.r, color.g, color.b, color.a * fade});
+  }
+}
+
 // ------------------------------------------------------------------ PressScale
 
 void PressScale::start() { rest_ = transform().localScale(); }
@@ -223,7 +260,8 @@ void PressScale::update() {
   Button* b = gameObject().getComponent<Button>();
   float target = b && b->isPressed() ? pressedScale : 1.f;
   if (std::fabs(target - current_) < 1e-4f) return;
-  float k = std::min(1.f, speed * engine().time().frameTime);
+  // The press look answers in real time, paused or not.
+  float k = std::min(1.f, speed * engine().time().unscaledFrameTime);
   current_ += (target - current_) * k;
   if (std::fabs(target - current_) < 1e-3f) current_ = target;
   transform().setLocalScale({rest_.x * current_, rest_.y * current_, rest_.z});
@@ -450,8 +488,6 @@ struct FieldTraits<FillMethod> {
   }
 };
 
-namespace {
-
 // One binding or a list of them.
 void readBindings(const json& j, std::vector<OperationBinding>& out, FieldContext& ctx) {
   out.clear();
@@ -472,7 +508,13 @@ void readBindings(const json& j, std::vector<OperationBinding>& out, FieldContex
   }
 }
 
-}  // namespace
+INK_COMPONENT(Spinner, "Spinner") {
+  t.field("color", &Spinner::color);
+  t.field("backColor", &Spinner::backColor);
+  t.field("dots", &Spinner::dots);
+  t.field("turnsPerSecond", &Spinner::turnsPerSecond);
+  t.field("raycastTarget", &Spinner::raycastTarget);
+}
 
 INK_COMPONENT(Image, "Image") {
   t.field("color", &Image::color);
@@ -511,6 +553,8 @@ INK_COMPONENT(Button, "Button") {
            [](Button& b, const json& j, FieldContext& ctx) { readBindings(j, b.onDown, ctx); });
   t.custom("onUp",
            [](Button& b, const json& j, FieldContext& ctx) { readBindings(j, b.onUp, ctx); });
+  t.custom("onRefused",
+           [](Button& b, const json& j, FieldContext& ctx) { readBindings(j, b.onRefused, ctx); });
   t.field("pressedTint", &Button::pressedTint);
   t.field("disabledTint", &Button::disabledTint);
   t.field("raycastTarget", &Button::raycastTarget);

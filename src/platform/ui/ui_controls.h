@@ -12,6 +12,9 @@
 
 namespace ink {
 
+// Reads one binding or a list of them (the "onClick" style of a data file).
+void readBindings(const json& j, std::vector<OperationBinding>& out, FieldContext& ctx);
+
 enum class ImageShape { Rectangle, RoundedRectangle, Circle, Star, Polygon, Texture };
 enum class FillMethod { Horizontal, Vertical, Radial };
 
@@ -57,19 +60,23 @@ class Text : public UIElement {
 
 // A pressable rectangle. A press that starts on it and ends on it clicks it: its bindings run
 // in order, then the code listeners. While not interactable or disabled it ignores presses and
-// its images draw dimmed.
+// its images draw dimmed; a tap on it then runs `onRefused` (say why it cannot be pressed).
+// However small it is drawn, it takes presses over at least UIEvents::kMinTouchPoints square
+// about its centre.
 class Button : public UIElement, public PointerHandler {
  public:
   bool interactable = true;
   std::vector<OperationBinding> onClick;
-  std::vector<OperationBinding> onDown;  // when pressed (drive buttons)
-  std::vector<OperationBinding> onUp;    // when the press ends, over it or not
+  std::vector<OperationBinding> onDown;     // when pressed (drive buttons)
+  std::vector<OperationBinding> onUp;       // when the press ends, over it or not
+  std::vector<OperationBinding> onRefused;  // tapped while it could not be pressed
   Color pressedTint = Color::rgba8(222, 214, 226);
   Color disabledTint = Color{1, 1, 1, 0.45f};
 
   void addClickListener(std::function<void()> fn) { clickListeners_.push_back(std::move(fn)); }
   void addPressListener(std::function<void()> fn) { pressListeners_.push_back(std::move(fn)); }
   void addReleaseListener(std::function<void()> fn) { releaseListeners_.push_back(std::move(fn)); }
+  void addRefusedListener(std::function<void()> fn) { refusedListeners_.push_back(std::move(fn)); }
 
   bool isPressed() const;
   // Runs the click as if pressed (tests, keyboard shortcuts). Does nothing when not usable.
@@ -81,15 +88,31 @@ class Button : public UIElement, public PointerHandler {
   void update() override;
   void onDisable() override;
 
+  bool hitTest(Vec2 local, const UILayout& layout) const override;
   bool acceptsPointer() const override { return usable(); }
   void pointerDown(Vec2 screen) override;
   void pointerUp(Vec2 screen, bool over) override;
   void pointerCancel() override;
+  void pointerRefused() override;
 
  private:
   void release();
   bool pressed_ = false;
-  std::vector<std::function<void()>> clickListeners_, pressListeners_, releaseListeners_;
+  std::vector<std::function<void()>> clickListeners_, pressListeners_, releaseListeners_,
+      refusedListeners_;
+};
+
+// A small waiting mark: dots round a circle, one bright and the rest fading behind it, turning
+// in real time (it keeps turning while the game is paused).
+class Spinner : public UIElement {
+ public:
+  Spinner() { raycastTarget = false; }
+  Color color = Color::rgba8(107, 99, 128);
+  Color backColor = Color::rgba8(255, 253, 248, 230);  // the disc behind the dots
+  int dots = 8;
+  float turnsPerSecond = 1;
+
+  void drawUI(Canvas& canvas, const UILayout& layout) override;
 };
 
 // Shrinks its object a little while the Button on the same object is held.
