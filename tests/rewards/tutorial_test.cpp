@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/store/prefs.h"
+#include "play/level_proof.h"
 #include "save/keys.h"
 #include "support/harness.h"
 
@@ -103,6 +104,51 @@ TEST_F(TutorialPlay, EmptyNoOffListRemovesOnlyTheTouchHints) {
   EXPECT_FALSE(present("Hand"));
   EXPECT_FALSE(present("Tip"));
   EXPECT_TRUE(present("Goal Line"));
+}
+
+// Level 1 as a new player meets it: the tutorial's hand and tips until the first touch, the
+// goal line until the win, the mark once won, and a second play without any of it.
+TEST(LevelTutorial, LevelOneTeachesOnceThenGetsOutOfTheWay) {
+  ink::testing::Harness h;
+  LevelMeta meta;
+  std::string err;
+  ASSERT_TRUE(readLevelMeta(h.engine(), 1, meta, &err)) << err;
+  // The tutorial's parts by name below its object "Tutorial" in the level.
+  auto part = [&](const char* name) -> ink::GameObject* {
+    ink::GameObject* t = h.find("Tutorial");
+    return t ? t->findChild(name) : nullptr;
+  };
+  {
+    LevelRun run(h.engine(), 1);
+    ASSERT_TRUE(run.ok()) << run.error();
+    run.step();
+    EXPECT_NE(part("Hand Path/Hand"), nullptr);
+    EXPECT_NE(part("Tip"), nullptr);
+    EXPECT_NE(part("Goal"), nullptr);
+    run.play(meta.solution);
+    bool touched = false;
+    while (!run.won() && run.elapsed() < 30) {
+      run.step();
+      touched = touched || h.engine().input().pointerHeld();
+      if (touched) {
+        EXPECT_EQ(part("Hand Path"), nullptr) << "gone at the first touch";
+        EXPECT_NE(part("Goal"), nullptr) << "kept until the win";
+      }
+    }
+    ASSERT_TRUE(touched);
+    ASSERT_TRUE(run.won());
+    run.step();
+    EXPECT_EQ(part("Goal"), nullptr);
+    EXPECT_EQ(h.prefs().getInt(keys::tutorial(1), 0), 5);
+  }
+  LevelRun again(h.engine(), 1);
+  ASSERT_TRUE(again.ok()) << again.error();
+  again.step();
+  ASSERT_NE(h.find("Tutorial"), nullptr);
+  EXPECT_EQ(part("Hand Path"), nullptr);
+  EXPECT_EQ(part("Tip"), nullptr);
+  EXPECT_EQ(part("Goal"), nullptr);
+  EXPECT_NE(h.find("Target"), nullptr) << "the level itself is all there";
 }
 
 // ------------------------------------------------------------------ the hand
