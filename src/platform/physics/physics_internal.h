@@ -169,6 +169,11 @@ class WorldImpl : public b2ContactListener, public b2DestructionListener, public
   void destroyFixtures(Collider2D& c);
   void buildFixtures(Collider2D& c);
   void refilter(Collider2D& c);
+  // Whether a solid circle lies within a solid rounded edge collider of the same object, with
+  // the same material (then it needs no fixtures of its own).
+  bool coveredByEdge(const Collider2D& c) const;
+  // An edge's shapes or material changed: its object's circles are looked at again.
+  void recheckCovered(const Collider2D& edge);
   void refilterAll();
   b2Body* bodyOf(const Collider2D& c) const;
   Affine colliderToBody(const Collider2D& c) const;
