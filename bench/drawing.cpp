@@ -3,6 +3,7 @@
 // a growing stroke, and the hitch when a finished stroke releases a level full of strokes
 // (every body back to dynamic): the release frame should stay within one frame (16.7 ms).
 #include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
 
 #include <chrono>
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/templates.h"
 #include "platform/physics/physics.h"
+#include "platform/render/render_sdl.h"
 #include "platform/store/prefs.h"
 #include "play/ui_control.h"
 
@@ -28,8 +30,9 @@ using inkfall::Line;
 using inkfall::UIControl;
 using Clock = std::chrono::steady_clock;
 
+// The first pen's look: a two-colour gradient and round caps of ten segments.
 constexpr const char* kStroke = R"({"root": {"name": "Line Bench", "components": [
-  {"type": "LineRenderer"},
+  {"type": "LineRenderer", "width": 0.1, "colorGradient": ["#39405e", "#4a5278"], "capVertices": 10},
   {"type": "Rigidbody2D", "bodyType": "dynamic"},
   {"type": "EdgeCollider2D", "points": [[0, 0], [0.02, 0]], "edgeRadius": 0.05},
   {"type": "Line", "lineRenderer": ".", "rb": ".", "edge": "."}]}})";
@@ -117,7 +120,15 @@ struct BenchLevel {
   std::unique_ptr<ink::Engine> engine = makeEngine();
   DrawLine* draw = nullptr;
 
-  BenchLevel() {
+  // `rendered`: every frame is drawn by the software renderer into a 1280 x 720 frame.
+  ink::SdlRenderer* renderer = nullptr;
+
+  explicit BenchLevel(bool rendered = false) {
+    if (rendered) {
+      auto r = ink::SdlRenderer::offscreen({1280, 720});
+      renderer = r.get();
+      engine->setRenderer(std::move(r));
+    }
     ink::Scene& s = engine->scene();
     s.createObject("Main Camera")->addComponent<ink::Camera>();
     ink::GameObject* root = s.createObject("001");
@@ -129,8 +140,8 @@ struct BenchLevel {
     };
     // Walls high enough to hold a heap of 200 strokes.
     wall({0, -4.5f}, {20, 1});
-    wall({-8.5f, 10}, {1, 30});
-    wall({8.5f, 10}, {1, 30});
+    wall({-8.5f, 25}, {1, 60});
+    wall({8.5f, 25}, {1, 60});
     s.createObject("MainUI", root)->addComponent<UIControl>()->setupStar = {1, 1, 1};
     ink::GameObject* drawObject = s.createObject("Draw Line", root);
     ink::GameObject* pen = s.createObject("Pen", drawObject);
@@ -162,6 +173,14 @@ struct BenchLevel {
     line->gameObject().setLayer(0);
   }
 
+  // The highest point of any stroke (the ground's top when there is none).
+  float heapTop() {
+    float top = -4;
+    for (Line* l : engine->scene().findComponents<Line>())
+      for (Vec2 p : l->points) top = std::max(top, l->transform().transformPoint(p).y);
+    return top;
+  }
+
   double tickSeconds() {
     auto t0 = Clock::now();
     engine->tick();
@@ -177,9 +196,15 @@ struct BenchLevel {
 void BM_ReleaseHitch(benchmark::State& state) {
   BenchLevel level;
   const int strokes = int(state.range(0));
-  for (int i = 0; i < strokes; ++i)
-    level.dropStroke({-3.5f + 3.5f * float(i % 3), -2.5f + 0.45f * float(i / 3)});
-  for (int i = 0; i < 900; ++i) level.engine->tick();  // let the heap settle
+  // Nine at a time (three rows of three, clear of each other) just above the heap, as a player
+  // adds them, each batch left to land; then the heap settles.
+  for (int i = 0; i < strokes; i += 9) {
+    float top = level.heapTop();
+    for (int k = i; k < std::min(strokes, i + 9); ++k)
+      level.dropStroke({-5.4f + 5.4f * float(k % 3), top + 1 + 0.7f * float((k - i) / 3)});
+    for (int t = 0; t < 90; ++t) level.engine->tick();
+  }
+  for (int i = 0; i < 600; ++i) level.engine->tick();
 
   ink::Input& in = level.engine->input();
   double freeze = 0, release = 0, after = 0, idle = 0;  // press, release, lift, idle frames
@@ -206,6 +231,14 @@ void BM_ReleaseHitch(benchmark::State& state) {
   state.counters["press_frame_ms"] = 1000 * freeze / n;
   state.counters["lift_frame_ms"] = 1000 * after / n;
   state.counters["release_frame_ms"] = 1000 * release / n;
+  // What the heap is made of: Box2D contacts (and those touching), and the bodies still awake.
+  b2World* world = level.engine->scene().system<ink::PhysicsWorld>().raw();
+  int touching = 0, awake = 0;
+  for (b2Contact* c = world->GetContactList(); c; c = c->GetNext()) touching += c->IsTouching();
+  for (b2Body* b = world->GetBodyList(); b; b = b->GetNext()) awake += b->IsAwake();
+  state.counters["contacts"] = world->GetContactCount();
+  state.counters["touching"] = touching;
+  state.counters["awake_bodies"] = awake;
 }
 BENCHMARK(BM_ReleaseHitch)
     ->Arg(50)
@@ -214,50 +247,85 @@ BENCHMARK(BM_ReleaseHitch)
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 
-// A whole drawing frame (input, physics, the controller's Draw, the HUD) while the stroke
-// being drawn already has `length` points.
-void BM_DrawFrame(benchmark::State& state) {
+// The finger of the drawing benchmarks: 0.06 a frame along a zigzag that stays on screen.
+Vec2 zigzag(int step) {
+  float t = 0.06f * float(step);
+  float x = std::fmod(t, 12.f);
+  int row = int(t / 12.f);
+  return Vec2{row % 2 ? 6 - x : x - 6, 3.5f - 0.25f * float(row % 24)};
+}
+
+// One level with a stroke being drawn in it, one point a frame.
+struct Drawing {
+  explicit Drawing(bool rendered) : level(rendered) {}
   BenchLevel level;
-  const int length = int(state.range(0));
-  ink::Input& in = level.engine->input();
   int step = 0;
-  // The finger moves 0.06 a frame along a zigzag that stays on screen.
-  auto finger = [&] {
-    float t = 0.06f * float(step++);
-    float x = std::fmod(t, 12.f);
-    int row = int(t / 12.f);
-    return Vec2{row % 2 ? 6 - x : x - 6, 3.5f - 0.25f * float(row % 24)};
-  };
-  for (auto _ : state) {
-    step = 0;
-    in.mouseDown(level.screen(finger()));
-    level.engine->tick();
-    Line* line = level.draw->line.get();
-    while (line && line->pointsCount < length) {
-      in.mouseMove(level.screen(finger()));
+
+  Line* line() { return level.draw->line.get(); }
+  // Lifts the finger, removes the strokes and presses again; then draws up to `length` points.
+  void restart(int length) {
+    ink::Input& in = level.engine->input();
+    if (line()) {
+      in.mouseUp(level.screen(zigzag(step)));
+      level.engine->tick();
+      for (Line* l : level.engine->scene().findComponents<Line>())
+        level.engine->scene().destroy(&l->gameObject());
       level.engine->tick();
     }
-    double timed = 0;
-    for (int i = 0; i < kBatch; ++i) {
-      in.mouseMove(level.screen(finger()));
-      timed += level.tickSeconds();
-    }
-    state.SetIterationTime(timed / kBatch);
-    state.counters["points"] = line ? double(line->pointsCount) : -1;
-    in.mouseUp(level.screen(finger()));
+    step = 0;
+    in.mouseDown(level.screen(zigzag(step++)));
     level.engine->tick();
-    for (Line* l : level.engine->scene().findComponents<Line>())
-      level.engine->scene().destroy(&l->gameObject());
-    level.engine->tick();
+    while (line() && line()->pointsCount < length) frame();
   }
+  // One drawing frame, timed (s).
+  double frame() {
+    level.engine->input().mouseMove(level.screen(zigzag(step++)));
+    return level.tickSeconds();
+  }
+};
+
+// A whole drawing frame (input, physics, the controller's Draw, the HUD; arg 1: the picture
+// drawn too, by the software renderer) while the stroke being drawn already has `length` points.
+void BM_DrawFrame(benchmark::State& state) {
+  const int length = int(state.range(0));
+  Drawing d(state.range(1) != 0);
+  for (auto _ : state) {
+    d.restart(length);
+    double timed = 0;
+    for (int i = 0; i < kBatch; ++i) timed += d.frame();
+    state.SetIterationTime(timed / kBatch);
+    state.counters["points"] = d.line() ? double(d.line()->pointsCount) : -1;
+  }
+  state.SetLabel(state.range(1) ? "rendered" : "no renderer");
 }
 BENCHMARK(BM_DrawFrame)
-    ->Arg(10)
-    ->Arg(100)
-    ->Arg(1000)
+    ->ArgsProduct({{10, 100, 1000}, {0, 1}})
     ->UseManualTime()
     ->Iterations(40)
     ->Unit(benchmark::kMicrosecond);
+
+// The rendered drawing frame at about 1000 points against the one at about 10 (goal: at most
+// 1.5), frame for frame in turn in one run: two levels, one with a stroke of 10 to 28 points,
+// the other with one of 1000 to 1090, both growing a point a frame.
+void BM_DrawFrameLongVsShort(benchmark::State& state) {
+  Drawing shortOne(true), longOne(true);
+  double shortTime = 0, longTime = 0;
+  int n = 0;
+  for (auto _ : state) {
+    if (n % kBatch == 0) shortOne.restart(10);
+    if (n % (5 * kBatch) == 0) longOne.restart(1000);
+    double s = shortOne.frame(), l = longOne.frame();
+    shortTime += s;
+    longTime += l;
+    state.SetIterationTime(l);
+    ++n;
+  }
+  state.counters["long_triangles"] = longOne.level.renderer->stats().triangles;
+  state.counters["short_ms"] = 1000 * shortTime / n;
+  state.counters["long_ms"] = 1000 * longTime / n;
+  state.counters["long_over_short"] = longTime / shortTime;
+}
+BENCHMARK(BM_DrawFrameLongVsShort)->Iterations(900)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -22,8 +22,8 @@ void BM_FramePerComponent(benchmark::State& state) {
   }
   engine.run(2);
   for (auto _ : state) engine.tick();
-  state.counters["ns_per_component"] =
-      benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_component"] = benchmark::Counter(
+      double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FramePerComponent)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

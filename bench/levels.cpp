@@ -1,14 +1,26 @@
-// Level costs: opening a level (the play scene builds Level/001 from its template), and proving
-// the basic levels 1-15 headless (solution run plus 15 s without strokes each).
+// Level costs: opening a level (the play scene builds Level/001 from its template), proving the
+// basic levels 1-15 headless (solution run plus 15 s without strokes each), and a long scripted
+// play of level 1: 200 strokes of about 100 points each drawn with the pen, the way a player who
+// keeps scribbling piles them up (goals: the whole play within 60 s of wall clock, peak memory
+// within 80 MB).
 #include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <string>
 
+#include "drawing/draw_line.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/templates.h"
+#include "platform/physics/physics.h"
+#include "play/basic_mode_gc.h"
 #include "play/level_proof.h"
 
 namespace {
@@ -20,6 +32,29 @@ std::filesystem::path scratch() {
   std::filesystem::create_directories(p);
   return p;
 }
+
+// The first level a process opens (goal: 15 ms): the play scene and Level/001 read from their
+// files, every component made and started, the sounds the level names looked up. Registered
+// first, so it runs before anything else in this process has warmed a cache; the engine itself
+// is made before the clock starts.
+void BM_FirstLevelLoad(benchmark::State& state) {
+  ink::Log::setEcho(false);
+  auto dir = scratch();
+  for (auto _ : state) {
+    ink::Engine::Config cfg;
+    cfg.headless = true;
+    cfg.dataDir = dir;
+    ink::Engine engine(cfg);
+    auto t0 = std::chrono::steady_clock::now();
+    inkfall::LevelRun run(engine, 1);
+    engine.tick();  // its first frame: every component starts
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    if (!run.ok()) state.SkipWithError(run.error().c_str());
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_FirstLevelLoad)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Opening level 1 in a running game: the template is cached after the first load, as it is
 // when the player restarts a level.
@@ -63,6 +98,98 @@ void BM_VerifyLevels1To15(benchmark::State& state) {
   state.counters["failed"] = failed;
 }
 BENCHMARK(BM_VerifyLevels1To15)->Unit(benchmark::kMillisecond);
+
+// Resident memory of this process, kB: now ("VmRSS") or at its peak ("VmHWM").
+long statusKb(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field) + 1));
+  return -1;
+}
+// Starts the peak ("VmHWM") again from the current resident size.
+void resetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// Level 1 with its win switched off, and N strokes drawn one after another: each a press at a
+// random point above the ground and clear of the HUD's buttons, 100 frames of dragging (0.06
+// units a frame, nearly straight, turning back at the view's edges), the release, and 10 frames
+// before the next one: 368 s of game time for 200 strokes. Timed: the whole play. Memory: the
+// peak during the play and the resident size at its end; the pile's Box2D contacts at the end.
+void BM_ScriptedPlay(benchmark::State& state) {
+  ink::Log::setEcho(false);
+  const int strokes = int(state.range(0));
+  auto dir = scratch();
+  for (auto _ : state) {
+    ink::Engine::Config cfg;
+    cfg.headless = true;
+    cfg.dataDir = dir;
+    ink::Engine engine(cfg);
+    inkfall::LevelRun run(engine, 1);
+    if (!run.ok()) {
+      state.SkipWithError(run.error().c_str());
+      break;
+    }
+    run.winController()->setEnabled(false);  // the play goes on whatever the box does
+    engine.run(2);
+    long noneKb = statusKb("VmRSS:");
+    resetPeakRss();
+    std::mt19937 rng(2024);
+    std::uniform_real_distribution<float> u(0, 1);
+    ink::Input& in = engine.input();
+    double worst = 0;
+    int slow = 0;
+    auto frame = [&] {
+      auto t0 = std::chrono::steady_clock::now();
+      engine.tick();
+      double ms =
+          1000 * std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      worst = std::max(worst, ms);
+      if (ms > 1000.0 / 60) ++slow;
+    };
+    auto t0 = std::chrono::steady_clock::now();
+    double clock0 = engine.time().clock;
+    for (int s = 0; s < strokes; ++s) {
+      ink::Vec2 p{-6.5f + 13 * u(rng), -0.5f + 3.5f * u(rng)};
+      float angle = 6.2832f * u(rng), bend = 0.01f * (u(rng) - 0.5f);
+      in.mouseDown(engine.worldToScreen(p));
+      frame();
+      for (int i = 0; i < 100; ++i) {
+        angle += bend;
+        ink::Vec2 next = p + ink::Vec2{std::cos(angle), std::sin(angle)} * 0.06f;
+        if (next.x < -8.4f || next.x > 8.4f || next.y < -3.2f || next.y > 3.4f) {
+          angle += 3.1416f;
+          next = p + ink::Vec2{std::cos(angle), std::sin(angle)} * 0.06f;
+        }
+        p = next;
+        in.mouseMove(engine.worldToScreen(p));
+        frame();
+      }
+      in.mouseUp(engine.worldToScreen(p));
+      frame();
+      for (int i = 0; i < 10; ++i) frame();
+    }
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.SetIterationTime(wall);
+    int kept = 0;
+    for (auto* l : engine.scene().findComponents<inkfall::Line>())
+      if (l->gameObject().transform().position().y > -20) ++kept;
+    state.counters["wall_s"] = wall;
+    state.counters["game_s"] = engine.time().clock - clock0;
+    state.counters["peak_rss_mb"] = double(statusKb("VmHWM:")) / 1024;
+    state.counters["end_rss_mb"] = double(statusKb("VmRSS:")) / 1024;
+    state.counters["rss_without_strokes_mb"] = double(noneKb) / 1024;
+    state.counters["worst_frame_ms"] = worst;
+    state.counters["frames_over_16ms"] = slow;
+    state.counters["strokes_in_level"] = kept;
+    b2World* world = engine.scene().system<ink::PhysicsWorld>().raw();
+    int touching = 0;
+    for (b2Contact* c = world->GetContactList(); c; c = c->GetNext()) touching += c->IsTouching();
+    state.counters["contacts"] = world->GetContactCount();
+    state.counters["touching"] = touching;
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_ScriptedPlay)->Arg(200)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -105,7 +105,7 @@ BENCHMARK(BM_SceneSwitchHomeAndSelection)->DenseRange(0, 3)->Unit(benchmark::kMi
 // frames per second.
 void BM_MenuFrame(benchmark::State& state) {
   ink::Log::setEcho(false);
-  static const char* kScenes[] = {"Start", "Home", "Basic Mode", "Water Mode"};
+  static const char* kScenes[] = {"Start", "Home", "Basic Mode", "Water Mode", "Pen Shop"};
   const char* name = kScenes[state.range(0)];
   std::filesystem::path dir = freshDir();
   {
@@ -118,7 +118,7 @@ void BM_MenuFrame(benchmark::State& state) {
   std::filesystem::remove_all(dir, ec);
   state.SetLabel(name);
 }
-BENCHMARK(BM_MenuFrame)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MenuFrame)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

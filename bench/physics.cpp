@@ -1,10 +1,10 @@
 // Physics costs as the game meets them:
 //   - a dropped heap of N strokes (100 points, 0.1 wide, a circle every 0.5 units) stepped
-//     through the engine, against raw Box2D on the very same fixtures, and against raw Box2D
-//     with the naive shapes (99 edges and the circles per stroke);
+//     through the engine, against raw Box2D stepping the very same world in turn (the ratio is
+//     a counter), and raw Box2D with the naive shapes (99 edges and the circles per stroke);
 //   - accepting one more point into a stroke whose simulation is off, at 10, 100 and 1000 points;
-//   - heap memory per finished stroke.
-// The ratios are printed after the runs.
+//   - heap memory, contacts and fixtures per stroke in a settled pile;
+//   - the freeze and the release of a settled heap.
 #include "platform/physics/physics.h"
 
 #include <benchmark/benchmark.h>
@@ -12,8 +12,7 @@
 #include <malloc.h>
 
 #include <chrono>
-#include <cstdio>
-#include <map>
+#include <cstring>
 #include <memory>
 #include <random>
 
@@ -92,7 +91,8 @@ void buildHeap(Engine& e, int n, unsigned seed) {
   }
 }
 
-// Raw Box2D copies of the engine's world: the same fixtures, or the naive shapes.
+// A raw Box2D copy of the engine's world with the naive shapes in place of a stroke's rounded
+// boxes (the circles stay).
 std::unique_ptr<b2World> cloneWorld(b2World& src, bool naive) {
   auto dst = std::make_unique<b2World>(src.GetGravity());
   std::vector<b2Body*> bodies;
@@ -155,77 +155,155 @@ std::unique_ptr<b2World> cloneWorld(b2World& src, bool naive) {
   return dst;
 }
 
-// Totals over the same drops (seeds) on each side: chaos makes single drops diverge.
-struct Totals {
-  double seconds = 0, box2dSeconds = 0;
-  int steps = 0;
+// Raw Box2D copies of the engine's world, made in the engine's own order so that both worlds are
+// the same bit for bit: the bodies as the engine made them (the ground body for joints, the
+// walls' static bodies, then each stroke: made disabled, its fixtures, its mass, enabled), then
+// the walls' fixtures, which the engine builds at its first step. Copied from the engine's
+// world before it has stepped.
+class AllCollide : public b2ContactFilter {
+  // The engine's layers all collide here (no physics.json): the same decision for every pair.
+  bool ShouldCollide(b2Fixture*, b2Fixture*) override { return true; }
 };
-std::map<std::string, Totals> gTotals;  // "engine/50" → sums
 
-std::string key(const char* side, int n, int steps) {
-  return std::string(side) + "/" + std::to_string(n) + "/" + std::to_string(steps);
+std::vector<b2Fixture*> fixturesInOrder(b2Body* b) {
+  std::vector<b2Fixture*> out;
+  for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) out.push_back(f);
+  std::reverse(out.begin(), out.end());  // Box2D keeps the newest first
+  return out;
 }
 
-void BM_HeapEngine(benchmark::State& st) {
+void copyFixtures(b2Body* from, b2Body* to) {
+  for (b2Fixture* f : fixturesInOrder(from)) {
+    b2FixtureDef fd;
+    fd.shape = f->GetShape();
+    fd.friction = f->GetFriction();
+    fd.restitution = f->GetRestitution();
+    fd.isSensor = f->IsSensor();
+    fd.density = 0;
+    to->CreateFixture(&fd);
+  }
+}
+
+struct RawCopy {
+  std::unique_ptr<b2World> world;
+  AllCollide filter;
+  std::vector<std::pair<b2Body*, b2Body*>> bodies;  // engine's, raw's
+};
+
+std::unique_ptr<RawCopy> copyInEngineOrder(b2World& src) {
+  auto copy = std::make_unique<RawCopy>();
+  copy->world = std::make_unique<b2World>(src.GetGravity());
+  copy->world->SetContactFilter(&copy->filter);
+  std::vector<b2Body*> bodies;
+  for (b2Body* b = src.GetBodyList(); b; b = b->GetNext()) bodies.push_back(b);
+  std::reverse(bodies.begin(), bodies.end());  // creation order
+  std::vector<std::pair<b2Body*, b2Body*>> statics;
+  for (b2Body* b : bodies) {
+    b2BodyDef def;
+    def.type = b->GetType();
+    def.position = b->GetPosition();
+    def.angle = b->GetAngle();
+    def.linearDamping = b->GetLinearDamping();
+    def.angularDamping = b->GetAngularDamping();
+    def.gravityScale = b->GetGravityScale();
+    def.bullet = b->IsBullet();
+    def.fixedRotation = b->IsFixedRotation();
+    bool isStatic = b->GetType() == b2_staticBody;
+    def.enabled = isStatic;
+    b2Body* c = copy->world->CreateBody(&def);
+    copy->bodies.push_back({b, c});
+    if (isStatic) {
+      statics.push_back({b, c});
+      continue;
+    }
+    copyFixtures(b, c);
+    b2MassData md;
+    b->GetMassData(&md);
+    c->SetMassData(&md);
+    c->SetEnabled(true);
+  }
+  for (auto [from, to] : statics) copyFixtures(from, to);
+  return copy;
+}
+
+// Whether every body of the copy is where the engine's is, moving as it moves, bit for bit.
+bool sameBits(const RawCopy& copy) {
+  for (auto [a, b] : copy.bodies) {
+    const b2Transform &x = a->GetTransform(), &y = b->GetTransform();
+    b2Vec2 va = a->GetLinearVelocity(), vb = b->GetLinearVelocity();
+    float wa = a->GetAngularVelocity(), wb = b->GetAngularVelocity();
+    if (std::memcmp(&x, &y, sizeof x) || std::memcmp(&va, &vb, sizeof va) ||
+        std::memcmp(&wa, &wb, sizeof wa) || a->IsAwake() != b->IsAwake())
+      return false;
+  }
+  return true;
+}
+
+// The engine's physics step (transform sync, pending changes, Box2D's step, poses back to the
+// transforms, notices) against raw Box2D stepping the same world, step by step in turn over the
+// same drops, the two worlds checked to be the same bit for bit after every step.
+void BM_HeapEngineVsRaw(benchmark::State& st) {
   Log::setEcho(false);
   const int n = int(st.range(0)), steps = int(st.range(1));
-  Totals& tot = gTotals[key("engine", n, steps)];
+  double engine = 0, raw = 0, box2d = 0;
+  int total = 0;
   unsigned seed = 1;
   for (auto _ : st) {
     Engine e({});
     buildHeap(e, n, seed++);
     PhysicsWorld& w = e.scene().system<PhysicsWorld>();
-    w.raw();  // everything built before the clock starts
+    auto copy = copyInEngineOrder(*w.raw());
     w.resetTiming();
-    auto t0 = Clock::now();
-    while (int(w.timing().steps) < steps) e.tick();
-    double s = std::chrono::duration<double>(Clock::now() - t0).count();
-    st.SetIterationTime(s);
-    tot.seconds += s;
-    tot.box2dSeconds += w.timing().box2dSeconds;
-    tot.steps += steps;
+    double iteration = 0;
+    for (int i = 0; i < steps; ++i) {
+      auto t0 = Clock::now();
+      w.fixedStep(1.f / 60.f);
+      auto t1 = Clock::now();
+      copy->world->Step(1.f / 60.f, 8, 3);
+      auto t2 = Clock::now();
+      engine += std::chrono::duration<double>(t1 - t0).count();
+      raw += std::chrono::duration<double>(t2 - t1).count();
+      iteration += std::chrono::duration<double>(t1 - t0).count();
+      if (!sameBits(*copy)) {
+        st.SkipWithError(("the worlds parted at step " + std::to_string(i + 1)).c_str());
+        return;
+      }
+    }
+    box2d += w.timing().box2dSeconds;
+    total += steps;
+    st.SetIterationTime(iteration);
   }
-  st.counters["ms_per_step"] = 1000 * tot.seconds / tot.steps;
-  st.counters["box2d_share"] = tot.box2dSeconds / tot.seconds;
+  st.counters["engine_ms_per_step"] = 1000 * engine / total;
+  st.counters["raw_ms_per_step"] = 1000 * raw / total;
+  st.counters["engine_over_raw"] = engine / raw;
+  st.counters["box2d_share"] = box2d / engine;
 }
+BENCHMARK(BM_HeapEngineVsRaw)
+    ->Args({50, kSteps})
+    ->Args({200, kSteps})
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
-void rawHeap(benchmark::State& st, bool naive, const char* name) {
+// For contrast, raw Box2D with the naive shapes (99 raw edges with the radius and the circles
+// per stroke, which do not collide with each other's edges): slow enough that one drop says all;
+// at 200 strokes only the first half second (the heap piles up into minutes of stepping).
+void BM_HeapRawNaiveEdges(benchmark::State& st) {
   Log::setEcho(false);
   const int n = int(st.range(0)), steps = int(st.range(1));
-  Totals& tot = gTotals[key(name, n, steps)];
-  unsigned seed = 1;
+  double seconds = 0;
   for (auto _ : st) {
     Engine e({});
-    buildHeap(e, n, seed++);
-    auto w = cloneWorld(*e.scene().system<PhysicsWorld>().raw(), naive);
+    buildHeap(e, n, 1);
+    auto w = cloneWorld(*e.scene().system<PhysicsWorld>().raw(), true);
     auto t0 = Clock::now();
     for (int i = 0; i < steps; ++i) w->Step(1.f / 60.f, 8, 3);
     double s = std::chrono::duration<double>(Clock::now() - t0).count();
     st.SetIterationTime(s);
-    tot.seconds += s;
-    tot.steps += steps;
+    seconds += s;
   }
-  st.counters["ms_per_step"] = 1000 * tot.seconds / tot.steps;
+  st.counters["ms_per_step"] = 1000 * seconds / (double(steps) * double(st.iterations()));
 }
-
-void BM_HeapRawSameFixtures(benchmark::State& st) { rawHeap(st, false, "raw"); }
-void BM_HeapRawNaiveEdges(benchmark::State& st) { rawHeap(st, true, "naive"); }
-
-BENCHMARK(BM_HeapEngine)
-    ->Args({50, kSteps})
-    ->Args({200, kSteps})
-    ->Args({200, 30})
-    ->Iterations(5)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HeapRawSameFixtures)
-    ->Args({50, kSteps})
-    ->Args({200, kSteps})
-    ->Iterations(5)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-// The naive shapes are slow enough that one drop each says all; at 200 strokes only the first
-// half second (the heap piles up into minutes of stepping).
 BENCHMARK(BM_HeapRawNaiveEdges)
     ->Args({50, kSteps})
     ->Args({200, 30})
@@ -351,64 +429,63 @@ size_t heapInUse() {
   return m.uordblks + m.hblkhd;
 }
 
-// Heap bytes per finished stroke (components, collider lists, Box2D bodies, fixtures, shapes and
-// broad-phase proxies), averaged over many strokes.
+// A settled pile of N strokes, as a level holds them after many strokes: heap bytes per stroke
+// (components, collider lists, Box2D bodies, fixtures, broad-phase proxies and the contacts the
+// pile makes), Box2D contacts per stroke (and how many of them touch), fixtures per stroke, and
+// the step of the pile at rest and with every body awake (as after a release).
 void BM_MemoryPerStroke(benchmark::State& st) {
   Log::setEcho(false);
   const int n = int(st.range(0));
-  double perStroke = 0, fixtures = 0;
   for (auto _ : st) {
     Engine e({});
-    e.scene().system<PhysicsWorld>();
-    std::mt19937 rng(99);
-    std::vector<std::vector<Vec2>> shapes;
-    for (int i = 0; i < n; ++i)
-      shapes.push_back(strokePoints(rng, {float(i % 20) * 5, float(i / 20) * 5}));
+    PhysicsWorld& w = e.scene().system<PhysicsWorld>();
+    w.raw();
     size_t before = heapInUse();
-    std::vector<GameObject*> made;
-    for (auto& pts : shapes) made.push_back(makeStroke(e.scene(), pts));
-    e.scene().system<PhysicsWorld>().raw();
+    buildHeap(e, n, 5);
+    b2World* world = w.raw();
+    // Settled: every stroke asleep, or 20 s of game time.
+    auto asleep = [&] {
+      for (b2Body* b = world->GetBodyList(); b; b = b->GetNext())
+        if (b->IsAwake()) return false;
+      return true;
+    };
+    int steps = 0;
+    while (steps < 1200 && !(steps % 30 == 0 && steps > 0 && asleep())) {
+      w.fixedStep(1.f / 60.f);
+      ++steps;
+    }
     size_t after = heapInUse();
-    perStroke = double(after - before) / n;
-    int count = 0;
-    for (GameObject* o : made)
-      for (b2Fixture* f = o->getComponent<Rigidbody2D>()->raw()->GetFixtureList(); f;
-           f = f->GetNext())
-        ++count;
-    fixtures = double(count) / n;
+    int contacts = world->GetContactCount(), touching = 0, fixtures = 0;
+    for (b2Contact* c = world->GetContactList(); c; c = c->GetNext())
+      if (c->IsTouching()) ++touching;
+    for (b2Body* b = world->GetBodyList(); b; b = b->GetNext())
+      if (b->GetType() == b2_dynamicBody)
+        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) ++fixtures;
+    auto timeSteps = [&](int count) {
+      auto t0 = Clock::now();
+      for (int i = 0; i < count; ++i) w.fixedStep(1.f / 60.f);
+      return 1000 * std::chrono::duration<double>(Clock::now() - t0).count() / count;
+    };
+    double restMs = timeSteps(30);
+    for (b2Body* b = world->GetBodyList(); b; b = b->GetNext()) b->SetAwake(true);
+    double awakeMs = timeSteps(1);
+    st.SetIterationTime(awakeMs / 1000);
+    st.counters["bytes_per_stroke"] = double(after - before) / n;
+    st.counters["contacts_per_stroke"] = double(contacts) / n;
+    st.counters["touching_per_stroke"] = double(touching) / n;
+    st.counters["fixtures_per_stroke"] = double(fixtures) / n;
+    st.counters["settle_steps"] = steps;
+    st.counters["rest_step_ms"] = restMs;
+    st.counters["awake_step_ms"] = awakeMs;
   }
-  st.counters["bytes_per_stroke"] = perStroke;
-  st.counters["fixtures_per_stroke"] = fixtures;
 }
-BENCHMARK(BM_MemoryPerStroke)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoryPerStroke)
+    ->Arg(76)
+    ->Arg(200)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  for (auto [n, steps] : {std::pair{50, kSteps}, std::pair{200, kSteps}, std::pair{200, 30}}) {
-    if (!gTotals.count(key("engine", n, steps))) continue;
-    const Totals& en = gTotals[key("engine", n, steps)];
-    double engine = 1000 * en.seconds / en.steps;
-    std::printf(
-        "heap of %d strokes, first %d steps: engine %.3f ms/step (Box2D's Step %.1f%% of it)", n,
-        steps, engine, 100 * en.box2dSeconds / en.seconds);
-    if (gTotals.count(key("raw", n, steps))) {
-      const Totals& r = gTotals[key("raw", n, steps)];
-      double raw = 1000 * r.seconds / r.steps;
-      std::printf("; raw Box2D, same fixtures, same drops %.3f ms/step (ratio %.3f)", raw,
-                  engine / raw);
-    }
-    if (gTotals.count(key("naive", n, steps))) {
-      const Totals& r = gTotals[key("naive", n, steps)];
-      double naive = 1000 * r.seconds / r.steps;
-      std::printf("; raw Box2D, naive edges %.3f ms/step (engine/naive %.3f)", naive,
-                  engine / naive);
-    }
-    std::printf("\n");
-  }
-  return 0;
-}
+BENCHMARK_MAIN();

@@ -4,11 +4,14 @@
 #include "platform/store/prefs.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <random>
 #include <string>
+
+#include "platform/base/log.h"
 
 namespace {
 
@@ -86,6 +89,68 @@ void BM_ReadMissingKey(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(p.getInt(key));
 }
 BENCHMARK(BM_ReadMissingKey);
+
+// A win as the progress model writes it: four keys in one transaction, against the same four
+// written one transaction each.
+void BM_WinAsOneBatch(benchmark::State& state) {
+  ScratchStore scratch;
+  ink::Prefs p(scratch.file());
+  fillLikeASave(p);
+  int value = 0;
+  for (auto _ : state) {
+    ++value;
+    p.batch([&] {
+      p.setInt("SceneUnlockedBM", value);
+      p.setInt("Coin", value);
+      p.setInt("M1StarLevel5", value);
+      p.setInt("ShowRate", value);
+    });
+  }
+}
+BENCHMARK(BM_WinAsOneBatch);
+
+void BM_WinAsFourWrites(benchmark::State& state) {
+  ScratchStore scratch;
+  ink::Prefs p(scratch.file());
+  fillLikeASave(p);
+  int value = 0;
+  for (auto _ : state) {
+    ++value;
+    p.setInt("SceneUnlockedBM", value);
+    p.setInt("Coin", value);
+    p.setInt("M1StarLevel5", value);
+    p.setInt("ShowRate", value);
+  }
+}
+BENCHMARK(BM_WinAsFourWrites);
+
+// One frame's store work while another program holds the file's write lock: a change, a batch
+// and the engine's end-of-frame retry. Every other frame waits its few milliseconds once.
+void BM_FrameOnABusyStore(benchmark::State& state) {
+  ink::Log::setEcho(false);  // the store's one line about the busy file, once per run
+  ScratchStore scratch;
+  ink::Prefs p(scratch.file());
+  fillLikeASave(p);
+  sqlite3* other = nullptr;
+  sqlite3_open(scratch.file().c_str(), &other);
+  sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  int value = 0;
+  for (auto _ : state) {
+    ++value;
+    p.setInt("Frame", value);
+    p.batch([&] {
+      p.setInt("Coin", value);
+      p.setInt("ShowRate", value);
+    });
+    p.retryPending();
+  }
+  state.counters["waits/frame"] =
+      benchmark::Counter(double(p.busyWaits()) / double(state.iterations()));
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  ink::Log::setEcho(true);
+}
+BENCHMARK(BM_FrameOnABusyStore)->Unit(benchmark::kMicrosecond);
 
 // Start-up cost: open, integrity check and load of a store holding `range(0)` keys.
 void BM_OpenStore(benchmark::State& state) {

@@ -1,16 +1,15 @@
 // Stroke rendering cost: 200 strokes of 100 points on a 1280 × 720 offscreen frame with the
 // software renderer, drawn through the engine (LineRenderer components, the render list, the
-// frame pass) against the same triangles handed straight to SDL_RenderGeometry. Prints the
-// ratio engine / raw at the end.
+// frame pass) against the same triangles handed straight to SDL_RenderGeometry, frames in turn;
+// the ratio engine / raw is a counter.
 #include "platform/render/render.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +23,7 @@
 namespace {
 
 using namespace ink;
+using Clock = std::chrono::steady_clock;
 
 constexpr int kStrokes = 200;
 constexpr int kPoints = 100;
@@ -81,106 +81,137 @@ struct Fixture {
   }
 };
 
-std::map<std::string, double> gMsPerFrame;
+// What the engine hands the renderer in one frame, recorded: every clear, clip, filled rectangle
+// and batch of triangles (in window pixels), in order, so raw SDL can be given the very same.
+struct Recorder : CanvasSink {
+  struct Op {
+    enum Kind { Clear, Clip, Fill, Geometry } kind;
+    Color color;
+    bool clip = false;
+    SDL_Rect rect{};
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    bool opaque = true;
+  };
+  std::vector<Op> ops;
 
-void BM_EngineLineRenderer(benchmark::State& state) {
-  Fixture f;
-  f.renderer->renderFrame(*f.engine);  // builds the strips once
-  for (auto _ : state) {
-    f.renderer->renderFrame(*f.engine);
-    SDL_RenderFlush(f.renderer->sdl());
+  void clear(Color c) override { ops.push_back({Op::Clear, c}); }
+  void setClip(const Rect* px) override {
+    Op op{Op::Clip, {}};
+    op.clip = px != nullptr;
+    if (px) {
+      op.rect = {int(std::floor(px->x)), int(std::floor(px->y)), 0, 0};
+      op.rect.w = int(std::ceil(px->x + px->w)) - op.rect.x;
+      op.rect.h = int(std::ceil(px->y + px->h)) - op.rect.y;
+    }
+    ops.push_back(op);
   }
-  state.counters["triangles"] = f.renderer->stats().triangles;
-  state.counters["draw_calls"] = f.renderer->stats().drawCalls;
-}
-BENCHMARK(BM_EngineLineRenderer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+  bool fillConvex(std::span<const Vec2> p, Color c) override {
+    // The frame's only filled shape is the camera's view, an upright rectangle: its rows merge
+    // into one rectangle, as the SDL sink sends them.
+    float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+    for (Vec2 q : p) {
+      x0 = std::min(x0, q.x), x1 = std::max(x1, q.x);
+      y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+    }
+    Op op{Op::Fill, c};
+    op.rect = {int(std::floor(x0)), int(std::floor(y0)), int(std::floor(x1)) - int(std::floor(x0)),
+               int(std::floor(y1)) - int(std::floor(y0))};
+    ops.push_back(op);
+    return true;
+  }
+  void geometry(std::span<const Vertex> v, std::span<const int> idx, const Texture*) override {
+    Op op{Op::Geometry, {}};
+    for (const Vertex& q : v) {
+      op.vertices.push_back({{q.pos.x, q.pos.y}, {q.r, q.g, q.b, q.a}, {0, 0}});
+      op.opaque = op.opaque && q.a == 255;
+    }
+    op.indices.assign(idx.begin(), idx.end());
+    ops.push_back(std::move(op));
+  }
+  void text(std::string_view, const Rect&, const TextStyle&, const Affine2&) override {}
 
-// The same strips, already in window pixels, straight to SDL, plus the same clear and
-// background the engine's frame draws. Arg 0: one call per stroke; 1: all in one call.
-void BM_RawSdlStrips(benchmark::State& state) {
-  bool batched = state.range(0) == 1;
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_RGB888);
-  SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
-  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-  Camera cam;
-  Affine2 view = defaultWorldToScreen({1280, 720});
-  std::vector<std::vector<SDL_Vertex>> verts;
-  std::vector<std::vector<int>> idx;
-  for (const StrokeData& d : makeStrokes()) {
-    std::vector<Vec2> pts;
-    std::vector<float> ws(kPoints, kWidth);
-    std::vector<Color> cs;
-    for (int k = 0; k < kPoints; ++k) {
-      pts.push_back(d.points[size_t(k)].xy());
-      cs.push_back(
-          lerp(Color::rgba8(60, 60, 100), Color::rgba8(120, 90, 160), float(k) / (kPoints - 1)));
+  // The same calls straight to SDL, as the engine's SDL sink makes them.
+  void replay(SDL_Renderer* r) const {
+    for (const Op& op : ops) {
+      switch (op.kind) {
+        case Op::Clear:
+          SDL_SetRenderDrawColor(r, op.color.r8(), op.color.g8(), op.color.b8(), op.color.a8());
+          SDL_RenderClear(r);
+          break;
+        case Op::Clip:
+          SDL_RenderSetClipRect(r, op.clip ? &op.rect : nullptr);
+          break;
+        case Op::Fill:
+          SDL_SetRenderDrawColor(r, op.color.r8(), op.color.g8(), op.color.b8(), op.color.a8());
+          SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+          SDL_RenderFillRect(r, &op.rect);
+          SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+          break;
+        case Op::Geometry:
+          if (op.opaque) SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+          SDL_RenderGeometry(r, nullptr, op.vertices.data(), int(op.vertices.size()),
+                             op.indices.data(), int(op.indices.size()));
+          if (op.opaque) SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+          break;
+      }
     }
-    std::vector<Vertex> v;
-    std::vector<int> i;
-    buildStrip(pts, ws, cs, 8, v, i);
-    Affine2 m = view * Affine2::translation(d.origin) * Affine2::rotation(d.rotation * kPi / 180);
-    std::vector<SDL_Vertex> sv;
-    for (const Vertex& p : v) {
-      Vec2 s = m.apply(p.pos);
-      sv.push_back({{s.x, s.y}, {p.r, p.g, p.b, p.a}, {0, 0}});
-    }
-    if (batched && !verts.empty()) {
-      int base = int(verts[0].size());
-      for (int& k : i) k += base;
-      verts[0].insert(verts[0].end(), sv.begin(), sv.end());
-      idx[0].insert(idx[0].end(), i.begin(), i.end());
-    } else {
-      verts.push_back(std::move(sv));
-      idx.push_back(std::move(i));
-    }
-  }
-  Color bg = cam.backgroundColor;
-  Rect vp = cam.viewport({1280, 720});
-  SDL_FRect vpRect{vp.x, vp.y, vp.w, vp.h};
-  for (auto _ : state) {
-    SDL_SetRenderDrawColor(r, 28, 26, 34, 255);
-    SDL_RenderClear(r);
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r, bg.r8(), bg.g8(), bg.b8(), 255);
-    SDL_RenderFillRectF(r, &vpRect);
-    // The strokes are opaque: no blending, as the engine does for opaque triangles.
-    for (size_t s = 0; s < verts.size(); ++s)
-      SDL_RenderGeometry(r, nullptr, verts[s].data(), int(verts[s].size()), idx[s].data(),
-                         int(idx[s].size()));
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-    SDL_RenderPresent(r);
-    SDL_RenderFlush(r);
-  }
-  SDL_DestroyRenderer(r);
-  SDL_FreeSurface(surface);
-}
-BENCHMARK(BM_RawSdlStrips)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-// Remembers each benchmark's time per frame for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(isatty(1) ? OO_ColorTabular : OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration)
-        gMsPerFrame[r.benchmark_name()] = r.GetAdjustedRealTime();  // in the run's unit (ms)
   }
 };
 
+std::vector<uint8_t> pixelsOf(SDL_Renderer* r) {
+  std::vector<uint8_t> out(1280 * 720 * 4);
+  SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, out.data(), 1280 * 4);
+  return out;
+}
+
+// The engine's frame of 200 strokes (LineRenderer components, the render list, the frame pass,
+// the SDL sink) against raw SDL given the same calls with the same triangles, frame for frame
+// in turn (goal: engine / raw at most 1.15). Both frames are checked to be the same pixels.
+void BM_LineRendererVsRawSdl(benchmark::State& state) {
+  Fixture f;
+  f.renderer->renderFrame(*f.engine);  // builds the strips once
+  Recorder rec;
+  {
+    Canvas canvas(rec);
+    drawFrame(*f.engine, canvas, {1280, 720});
+  }
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_RGB888);
+  SDL_Renderer* raw = SDL_CreateSoftwareRenderer(surface);
+  SDL_SetRenderDrawBlendMode(raw, SDL_BLENDMODE_BLEND);
+  rec.replay(raw);
+  SDL_RenderFlush(raw);
+  f.renderer->renderFrame(*f.engine);
+  SDL_RenderFlush(f.renderer->sdl());
+  if (pixelsOf(raw) != pixelsOf(f.renderer->sdl())) {
+    state.SkipWithError("the raw frame is not the engine's frame");
+    return;
+  }
+  double engine = 0, direct = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    f.renderer->renderFrame(*f.engine);
+    SDL_RenderFlush(f.renderer->sdl());
+    auto t1 = Clock::now();
+    rec.replay(raw);
+    SDL_RenderPresent(raw);
+    SDL_RenderFlush(raw);
+    auto t2 = Clock::now();
+    engine += std::chrono::duration<double>(t1 - t0).count();
+    direct += std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  double n = double(state.iterations());
+  state.counters["engine_ms"] = 1000 * engine / n;
+  state.counters["raw_ms"] = 1000 * direct / n;
+  state.counters["engine_over_raw"] = engine / direct;
+  state.counters["triangles"] = f.renderer->stats().triangles;
+  state.counters["draw_calls"] = f.renderer->stats().drawCalls;
+  SDL_DestroyRenderer(raw);
+  SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_LineRendererVsRawSdl)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto e = gMsPerFrame.find("BM_EngineLineRenderer/min_time:2.000");
-  for (const char* raw : {"BM_RawSdlStrips/0/min_time:2.000", "BM_RawSdlStrips/1/min_time:2.000"}) {
-    auto r = gMsPerFrame.find(raw);
-    if (e != gMsPerFrame.end() && r != gMsPerFrame.end() && r->second > 0)
-      std::printf("engine / %s: %.3f ms / %.3f ms = %.3f (goal <= 1.15)\n", raw, e->second,
-                  r->second, e->second / r->second);
-  }
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK_MAIN();

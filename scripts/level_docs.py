@@ -4,7 +4,8 @@
     python3 scripts/level_docs.py [--probe FILE] [--inkfall BINARY] [--candidates N] [--seed N]
 
 Without --probe it runs `inkfall probe-levels --json` itself over every level file (the binary
-defaults to build/release/inkfall). The table has one row per level: number, title, idea,
+defaults to build/release/inkfall) and keeps the results in docs/levels-probe.json; with
+--probe docs/levels-probe.json it writes the page again from those. The table has one row per level: number, title, idea,
 strokes of the reference solution, star allowances and the probe's win shares; the picture is
 the difficulty curve across the levels (gnuplot, installed by scripts/setup.sh).
 """
@@ -18,6 +19,12 @@ import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MODES = [(1, 90, "basic"), (91, 110, "collect wood"), (111, 130, "water"), (131, 150, "space")]
+# Target win-share bands (%) of each stage of a mode, as docs/level-design.md gives them:
+# (first level, last level, lowest, highest); None: no lower bound.
+BANDS = [(1, 3, 10, 60), (4, 15, 3, 30), (16, 40, 1, 10), (41, 70, 0.3, 3), (71, 90, None, 1)]
+for offset in (90, 110, 130):
+    BANDS += [(offset + 1, offset + 5, 3, 30), (offset + 6, offset + 15, 1, 10),
+              (offset + 16, offset + 20, 0.3, 3)]
 
 
 def strip_comments(text):
@@ -79,6 +86,35 @@ def mode_of(level):
     return "?"
 
 
+def band_of(level):
+    for a, b, lo, hi in BANDS:
+        if a <= level <= b:
+            return lo, hi
+    return None
+
+
+def band_text(level):
+    band = band_of(level)
+    if band is None:
+        return "-"
+    lo, hi = band
+    return f"up to {hi:g} %" if lo is None else f"{lo:g}-{hi:g} %"
+
+
+def band_verdict(level, share):
+    """"in band", "harder" (below the band) or "easier" (above it)."""
+    band = band_of(level)
+    if band is None or share is None:
+        return "-"
+    lo, hi = band
+    pct = share * 100
+    if lo is not None and pct < lo:
+        return "harder"
+    if pct > hi:
+        return "easier"
+    return "in band"
+
+
 def run_probe(binary, candidates, seed):
     fd, path = tempfile.mkstemp(suffix=".json")
     os.close(fd)
@@ -102,7 +138,7 @@ def plot(rows, tried, png):
                 continue
             f.write(f"{r['level']} {max(share, floor):.3f} {r['threeStarShare'] * 100:.3f}\n")
     last = max(r["level"] for r in rows)
-    bands = [(1, 3, 20, 60), (4, 15, 5, 30), (16, 40, 2, 10), (41, 70, 0.5, 3), (71, 90, floor, 1)]
+    bands = [(a, b, floor if lo is None else lo, hi) for a, b, lo, hi in BANDS]
     band_cmds = "\n".join(
         f"set object {i + 1} rect from {a - 0.5},{lo} to {min(b, last) + 0.5},{hi} "
         f"fc rgb '#7bc8a4' fs transparent solid 0.18 noborder behind"
@@ -118,7 +154,7 @@ set yrange [100:{floor * 0.8}]
 set xrange [0.5:{last + 0.5}]
 set xtics 1
 set grid ytics lc rgb '#dddddd'
-set key top left
+set key bottom right box opaque
 {band_cmds}
 plot '{dat}' using 1:2 with linespoints lw 2 pt 7 lc rgb '#5b5270' title 'win share', \\
      '' using 1:($3 > 0 ? $3 : {floor}) with points pt 6 lc rgb '#ef9447' title 'win share with 3 stars', \\
@@ -142,6 +178,10 @@ def main():
             probe = json.load(f)
     else:
         probe = run_probe(args.inkfall, args.candidates, args.seed)
+        # Kept beside the docs, so the page can be written again without probing.
+        with open(os.path.join(args.out, "levels-probe.json"), "w", encoding="utf-8") as f:
+            json.dump(probe, f, indent=1)
+            f.write("\n")
     results = {p["level"]: p for p in probe.get("levels", [])}
 
     level_dir = os.path.join(ROOT, "data", "Level")
@@ -180,8 +220,8 @@ def main():
         "",
         "![Difficulty curve](levels-difficulty.png)",
         "",
-        "| # | mode | title | idea | solution strokes | stars (3 / 2 / 1) | win share | 3-star share | shortest win | flags |",
-        "|---|---|---|---|---|---|---|---|---|---|",
+        "| # | mode | title | idea | solution strokes | stars (3 / 2 / 1) | win share | target band | 3-star share | shortest win | flags |",
+        "|---|---|---|---|---|---|---|---|---|---|---|",
     ]
     for r in rows:
         flags = [f for f, on in (("tap", r["tapWins"]), ("short", r["shortWins"])) if on]
@@ -190,7 +230,8 @@ def main():
         shortest = "-" if r["shortest"] is None else f"{r['shortest']:.1f}"
         lines.append(
             f"| {r['level']} | {mode_of(r['level'])} | {r['title']} | {r['idea']} | {r['solution']} | "
-            f"{allowances(r['setupStar'])} | {pct(r['winShare'])} | {pct(r['threeStarShare'])} | "
+            f"{allowances(r['setupStar'])} | {pct(r['winShare'])} | {band_text(r['level'])}: "
+            f"{band_verdict(r['level'], r['winShare'])} | {pct(r['threeStarShare'])} | "
             f"{shortest} | {', '.join(flags) or '-'} |")
     lines.append("")
     md = os.path.join(args.out, "levels.md")

@@ -17,6 +17,8 @@ packages=(
   desktop-file-utils appstream man-db  # validators of the menu and AppStream entries, man (tests)
   xvfb xauth xdotool imagemagick x11-utils python3  # the window tests (x11-utils: xprop)
   xdg-utils  # xdg-open: the desktop's opener for the store page and banner links
+  gnuplot-nox  # the difficulty curve of docs/levels.md (scripts/level_docs.py)
+  clang libclang-rt-14-dev  # libFuzzer for the fuzz targets (scripts/fuzz.sh)
 )
 
 missing=()

@@ -19,3 +19,8 @@ if [ "${INKFALL_SKIP_SANITIZERS:-0}" != 1 ]; then
   cmake --build build/asan -j"$jobs"
   ctest --test-dir build/asan --output-on-failure -j"$jobs" --timeout 900 "${labels[@]}"
 fi
+if [ "${INKFALL_SKIP_FUZZ:-0}" != 1 ]; then
+  # The readers of outside input under libFuzzer, a fixed number of inputs each (bash
+  # scripts/fuzz.sh RUNS for a longer run).
+  bash scripts/fuzz.sh 5000
+fi

@@ -16,13 +16,13 @@
 #include "platform/audio/audio.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
-#include "platform/io/opener.h"
 #include "platform/io/window.h"
 #include "platform/render/render.h"
 #include "platform/render/render_sdl.h"
 #include "platform/store/prefs.h"
 #include "platform/ui/ui.h"
 #include "save/keys.h"
+#include "services/settings.h"
 
 namespace inkapp {
 
@@ -117,7 +117,22 @@ int run(const Options& o) {
   // it draws into (the other way round crashes on exit with GL drivers).
   std::unique_ptr<ink::Window> window;
   ink::Engine engine(cfg);
-  engine.uriOpener = ink::desktopUriOpener();
+  if (engine.prefs().inUseByAnotherCopy()) {
+    // Two copies on one save folder would each write back their own copy of the progress.
+    const long pid = engine.prefs().otherCopyPid();
+    const std::string who =
+        "Another copy of Inkfall" + (pid > 0 ? " (process " + std::to_string(pid) + ")" : "") +
+        " is already running with the saves in " + folders.saves.string() + ".";
+    const std::string what =
+        "Close it first, or start this one with --save-dir DIR for saves of its own.";
+    std::fprintf(stderr, "inkfall: %s %s\n", who.c_str(), what.c_str());
+    // Started from a desktop menu there is no terminal to read: say it in a box too.
+    if (!o.headless)
+      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Inkfall is already running",
+                               (who + "\n\n" + what).c_str(), nullptr);
+    return 1;
+  }
+  ink::useDesktopOpener(engine);
   // The sound device: SDL_mixer with a window, the silent one headless or when none opens. The
   // music and sound switches mute its groups, so it must exist before the first scene starts.
   engine.setService(ink::AudioDevice::create(o.headless));

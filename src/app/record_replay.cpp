@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 
 #include "app/options.h"
 #include "platform/base/log.h"
@@ -35,23 +36,14 @@ std::unique_ptr<InputSession> InputSession::create(const Options& o, std::string
     return s;
   }
   s->file_ = o.replay;
-  std::ifstream in(o.replay);
+  std::ifstream in(o.replay, std::ios::binary);
   if (!in) {
     *error = "--replay: cannot read " + o.replay.string();
     return nullptr;
   }
-  nlohmann::json doc = nlohmann::json::parse(in, nullptr, false, true);
-  if (doc.is_discarded()) {
-    *error = "--replay: " + o.replay.string() + " is not valid JSON";
-    return nullptr;
-  }
-  // A level file works too: its reference solution is replayed.
-  const nlohmann::json& value = doc.is_object() && doc.contains("meta") &&
-                                        doc["meta"].is_object() && doc["meta"].contains("solution")
-                                    ? doc["meta"]["solution"]
-                                    : doc;
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   std::string why;
-  if (!ink::PointerScript::fromJson(value, s->script_, &why)) {
+  if (!ink::PointerScript::fromText(text, s->script_, &why)) {
     *error = "--replay: " + o.replay.string() + ": " + why;
     return nullptr;
   }

@@ -1,5 +1,6 @@
 #include "drawing/draw_line.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/audio/audio.h"
@@ -133,8 +134,13 @@ void DrawLine::Begin() {
 void DrawLine::Draw() {
   mouse = pointerWorld();
   Vec2 penPosition = pen ? pen->transform().position().xy() : mouse.xy();
-  // The gain is the one chosen in the previous frame.
-  if (penRb) penRb->setVelocity((mouse.xy() - penPosition) * speed);
+  // The gain is the one chosen in the previous frame. On a slow frame (several physics steps
+  // to catch up) the full gain would carry the pen past the finger and the stroke would
+  // zig-zag, so the pen never covers more than the gap within one frame's time.
+  float gain = speed;
+  const float frameTime = engine().time().frameTime;  // s
+  if (frameTime > 0) gain = std::min(gain, 1.f / frameTime);
+  if (penRb) penRb->setVelocity((mouse.xy() - penPosition) * gain);
 
   Line* stroke = line.get();
   if (blocked(penPosition)) {

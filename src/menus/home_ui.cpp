@@ -16,6 +16,8 @@ void show(const ink::Handle<ink::GameObject>& object, bool visible) {
   if (object) object->setActive(visible);
 }
 
+constexpr const char* kPenShopScene = "Pen Shop";
+
 void seed(ink::Prefs& prefs, const std::string& key, int value) {
   if (prefs.getInt(key, 0) == 0) prefs.setInt(key, value);
 }
@@ -59,6 +61,7 @@ void HomeUI::LoadSellectLevelBasicMode() {
 void HomeUI::LoadSellectLevelCollectWood() { engine().loadScene(levels::selectionScene(2)); }
 void HomeUI::LoadSellectLevelWaterMode() { engine().loadScene(levels::selectionScene(3)); }
 void HomeUI::LoadSellectLevelSpaceMode() { engine().loadScene(levels::selectionScene(4)); }
+void HomeUI::LoadPenShop() { engine().loadScene(kPenShopScene); }
 
 INK_COMPONENT(HomeUI, "HomeUI") {
   t.field("musicON", &HomeUI::musicON);
@@ -70,6 +73,7 @@ INK_COMPONENT(HomeUI, "HomeUI") {
   t.op("LoadSellectLevelCollectWood", &HomeUI::LoadSellectLevelCollectWood);
   t.op("LoadSellectLevelWaterMode", &HomeUI::LoadSellectLevelWaterMode);
   t.op("LoadSellectLevelSpaceMode", &HomeUI::LoadSellectLevelSpaceMode);
+  t.op("LoadPenShop", &HomeUI::LoadPenShop);
   t.op("ShowCoin", &HomeUI::ShowCoin);
 }
 

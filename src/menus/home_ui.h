@@ -1,6 +1,7 @@
 // HomeUI: the home screen controller. At start it seeds the first-run progress values and
 // shows the audio indicators; every frame it shows the coin count; its operations, bound to
-// buttons, move between the start scene, the home scene and the four level selections.
+// buttons, move between the start scene, the home scene, the four level selections and the pen
+// shop.
 //
 // SetupAudio: the music and sound-effects switches ("Music" and "AudioEffects", 0 on, 1 off).
 // Besides showing the state on its objects it mutes the audio device's "music" or "effects"
@@ -27,6 +28,8 @@ class HomeUI : public ink::Component {
   void LoadSellectLevelCollectWood();
   void LoadSellectLevelWaterMode();
   void LoadSellectLevelSpaceMode();
+  // The pen shop ("Pen Shop", in the background).
+  void LoadPenShop();
   void ShowCoin();
 
   void start() override;

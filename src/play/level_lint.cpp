@@ -215,13 +215,21 @@ Palette readPalette(const std::filesystem::path& resources) {
   std::ifstream in(resources / "level_styles.json");
   if (!in) return p;
   ink::json doc = ink::json::parse(in, nullptr, false, /*ignore_comments=*/true);
-  if (doc.is_discarded() || !doc.contains("fixed")) return p;
+  // A malformed style file turns the palette rule off rather than taking the proof down.
+  if (doc.is_discarded() || !doc.is_object() || !doc.contains("fixed") || !doc["fixed"].is_object())
+    return p;
   auto lower = [](std::string s) {
     for (char& ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
     return s.substr(0, 7);
   };
-  for (auto& f : doc["fixed"].value("fills", ink::json::array())) p.fills.insert(lower(f));
-  for (auto& f : doc["fixed"].value("outlines", ink::json::array())) p.outlines.insert(lower(f));
+  auto collect = [&](const char* key, std::set<std::string>& into) {
+    const ink::json& list = doc["fixed"].value(key, ink::json::array());
+    if (!list.is_array()) return;
+    for (auto& f : list)
+      if (f.is_string()) into.insert(lower(f.get<std::string>()));
+  };
+  collect("fills", p.fills);
+  collect("outlines", p.outlines);
   p.loaded = true;
   return p;
 }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "drawing/draw_line.h"
+#include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
 #include "platform/core/templates.h"

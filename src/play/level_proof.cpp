@@ -66,11 +66,11 @@ bool readLevelMeta(ink::Engine& engine, int level, LevelMeta& out, std::string* 
   }
   if (meta.contains("promisedStars")) {
     const ink::json& p = meta["promisedStars"];
-    if (!p.is_number_integer() || p.get<int>() < 0 || p.get<int>() > 3) {
+    if (!p.is_number_integer() || p.get<int64_t>() < 0 || p.get<int64_t>() > 3) {
       if (error) *error = file + ": /meta/promisedStars: expected an integer 0-3";
       return false;
     }
-    m.promisedStars = p.get<int>();
+    m.promisedStars = int(p.get<int64_t>());
   }
   out = std::move(m);
   return true;

@@ -96,7 +96,7 @@ struct ProofOptions {
   double winTimeLimit = 30;  // game seconds the solution gets to win
   double idleSeconds = 15;   // game seconds with no stroke that must not win
   bool checkIdle = true;
-  bool lint = false;  // the level lint's findings fail the proof too (on once 1-15 pass it)
+  bool lint = true;  // the level lint's findings fail the proof too
   std::filesystem::path resourceDir;  // empty: the game's data directory
 };
 

@@ -1,6 +1,8 @@
 #include "save/progress.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/store/prefs.h"
 #include "save/keys.h"
@@ -60,6 +62,19 @@ std::optional<PenFill> penFill(int pen) {
 
 int penLoadTarget(int startLoad, int stars, PenFill fill) {
   return startLoad + (stars == 3 ? fill.threeStars : fill.otherwise);
+}
+
+int penPrice(int pen) {
+  switch (pen) {
+    case 6:
+    case 8:
+      return 5000;
+    case 7:
+    case 9:
+      return 10000;
+    default:
+      return 3000;
+  }
 }
 
 CoinPay Progress::payWin(int level, int stars) {
@@ -128,6 +143,51 @@ void Progress::claimPen(int pen) {
     prefs_.setInt(keys::kPenLoad, 0);
     prefs_.setInt(keys::kClaimPen, prefs_.getInt(keys::kClaimPen, 0) + 1);
   });
+}
+
+int Progress::coins() const { return prefs_.getInt(keys::kCoin, 0); }
+
+bool Progress::ownsPen(int pen) const { return prefs_.getInt(keys::penOwned(pen), 0) == 1; }
+
+int Progress::selectedPen() const { return prefs_.getInt(keys::kPen, 0); }
+
+void Progress::selectPen(int pen) { prefs_.setInt(keys::kPen, pen); }
+
+PenPurchase Progress::buyPen(int pen, int price) {
+  if (ownsPen(pen)) return PenPurchase::Owned;
+  const int before = coins();
+  if (before < price) return PenPurchase::TooFewCoins;
+
+  // What the three keys hold now (nothing, for a key never written), to take the purchase
+  // back if it cannot be saved.
+  struct Kept {
+    std::string key;
+    std::optional<int> value;
+  };
+  std::vector<Kept> kept;
+  for (const std::string& key :
+       {std::string(keys::kCoin), keys::penOwned(pen), std::string(keys::kPenLoad)})
+    kept.push_back({key, prefs_.hasKey(key) ? std::optional(prefs_.getInt(key, 0)) : std::nullopt});
+
+  const bool saved = prefs_.batch([&] {
+    prefs_.setInt(keys::kCoin, before - price);
+    prefs_.setInt(keys::penOwned(pen), 1);
+    prefs_.setInt(keys::kPenLoad, 0);
+  });
+  if (saved) return PenPurchase::Bought;
+
+  // The file still holds the state before the purchase (the transaction left nothing). Memory
+  // goes back to it too: otherwise the next write that works would save a purchase the player
+  // was told had failed.
+  prefs_.batch([&] {
+    for (const Kept& k : kept) {
+      if (k.value)
+        prefs_.setInt(k.key, *k.value);
+      else
+        prefs_.deleteKey(k.key);
+    }
+  });
+  return PenPurchase::NotSaved;
 }
 
 }  // namespace inkfall

@@ -1,7 +1,8 @@
 // Progress: every rule that turns a played result into saved values, in one place. What a won
 // level pays and records (the unlock value, coins from the star record, the new record, the
-// rating counter), the x2 reward, the pen-claim meter's value and the claim of a pen. Screens
-// ask it and show what it answers; none of them writes these keys itself.
+// rating counter), the x2 reward, the pen-claim meter's value and the claim of a pen, and the
+// pen shop's purchase and choice of a pen. Screens ask it and show what it answers; none of them
+// writes these keys itself.
 //
 // Each call that changes several keys writes them in one transaction of the preferences store:
 // a crash (or a failed write) leaves the file with the whole change or none of it, so a win is
@@ -43,6 +44,10 @@ std::optional<PenFill> penFill(int pen);
 // may pass 100 (the claim is offered from 100).
 int penLoadTarget(int startLoad, int stars, PenFill fill);
 
+// The pen shop's price of pen `pen`, in coins: 5000 for pens 6 and 8, 10000 for 7 and 9, 3000
+// for every other.
+int penPrice(int pen);
+
 // What a win's coin reward came to.
 struct CoinPay {
   enum class Outcome {
@@ -52,6 +57,14 @@ struct CoinPay {
     Paid,       // `coins` added to "Coin" and the record raised to the play's stars
   } outcome;
   int coins = 0;  // paid by this win (Paid only)
+};
+
+// What a pen purchase came to.
+enum class PenPurchase {
+  Bought,       // the price taken off "Coin", the pen owned, the pen-claim meter empty again
+  TooFewCoins,  // "Coin" is below the price: nothing changed
+  Owned,        // the pen is owned already: nothing changed (a pen is never paid for twice)
+  NotSaved,     // the store could not save it: nothing changed, in memory or on file
 };
 
 // --- The rules applied to the store ---
@@ -82,6 +95,19 @@ class Progress {
   // The claim of pen `pen`, in one transaction: it is owned and selected, the meter is empty
   // again and the claim counter goes up by one.
   void claimPen(int pen);
+
+  // --- The pen shop ---
+  int coins() const;
+  bool ownsPen(int pen) const;  // "Pen" + n is 1
+  // "Pen" as stored: the pen the next stroke is drawn with, used as it is (not checked against
+  // what is owned).
+  int selectedPen() const;
+  void selectPen(int pen);
+  // Pen `pen` bought for `price` coins, in one transaction: the coins go, the pen is owned and
+  // the pen-claim meter starts again from empty. The bought pen is not selected. When the store
+  // cannot save the transaction the purchase is taken back in memory as well, so a purchase
+  // is never kept for a later write to save, and the player keeps the coins.
+  PenPurchase buyPen(int pen, int price);
 
  private:
   CoinPay coinsAndRecord(int level, int stars);

@@ -35,6 +35,9 @@ class AnalyticsSdk {
   virtual void logEvent(const std::string& name) = 0;
   // The SDK's standard event for "the application was opened".
   virtual std::string appOpenEvent() const = 0;
+  // Before exit: waits at most `maxSeconds` for work still running on the SDK's workers (a
+  // check whose continuation logs the app-open event), then writes out what is buffered.
+  virtual void flush(double maxSeconds) {}
 };
 
 // How a fetch task ended. As with tasks in general, a finished task is "completed" whatever

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
+#include "platform/base/json_read.h"
 #include "platform/base/log.h"
 
 namespace inkfall {
@@ -95,9 +96,13 @@ DependencyStatus LocalAnalytics::check() {
 
 void LocalAnalytics::checkAndFixDependencies(std::function<void(DependencyStatus)> done) {
   std::lock_guard lock(mutex_);
+  ++checksRunning_;
   checks_.emplace_back([this, done = std::move(done)] {
     DependencyStatus status = check();
     if (done) done(status);
+    std::lock_guard lock(mutex_);
+    --checksRunning_;
+    checksDone_.notify_all();
   });
 }
 
@@ -113,6 +118,13 @@ void LocalAnalytics::logEvent(const std::string& name) {
   out_.flush();
 }
 
+void LocalAnalytics::flush(double maxSeconds) {
+  std::unique_lock lock(mutex_);
+  checksDone_.wait_for(lock, std::chrono::duration<double>(maxSeconds),
+                       [this] { return checksRunning_ == 0; });
+  if (out_.is_open()) out_.flush();
+}
+
 std::vector<std::string> LocalAnalytics::events() const {
   std::lock_guard lock(mutex_);
   return events_;
@@ -125,19 +137,20 @@ LocalRemoteConfig::LocalRemoteConfig(std::shared_ptr<ink::HttpClient> http, std:
     : http_(std::move(http)), url_(std::move(url)), policy_(policy) {}
 
 bool LocalRemoteConfig::parse(const std::string& body, Values& out, std::string& why) {
-  json doc = json::parse(body, nullptr, false);
-  if (doc.is_discarded()) return why = "not JSON", false;
-  if (!doc.is_object()) return why = "not a JSON object of settings", false;
+  // A settings object holds plain values: nothing needs more than two levels.
+  json doc;
+  ink::JsonReadOptions options;
+  options.maxDepth = 2;
+  if (!ink::readJson(body, doc, &why, options)) return why = "not JSON: " + why, false;
+  if (!doc.is_object()) return why = "/: not a JSON object of settings", false;
   Values values;
   for (auto& [key, v] : doc.items()) {
     if (v.is_string())
       values[key] = v.get<std::string>();
-    else if (v.is_number_integer() || v.is_number_unsigned() || v.is_boolean())
-      values[key] = v.dump();
-    else if (v.is_number_float())
+    else if (v.is_number() || v.is_boolean())
       values[key] = v.dump();
     else
-      return why = "the value of \"" + key + "\" is not a string, number or boolean", false;
+      return why = "/" + ink::jsonPointerToken(key) + ": not a string, number or boolean", false;
   }
   out = std::move(values);
   return true;
@@ -165,9 +178,13 @@ void LocalRemoteConfig::fetch(double /*cacheExpirationSeconds*/,
         task.isCanceled = true;
         self->info_.lastFetchStatus = LastFetchStatus::Failure;
         self->info_.lastFetchFailureReason = FetchFailureReason::Error;
-      } else if (!result.ok() || !parse(result.body, values, why)) {
-        if (why.empty()) why = result.error;
-        ink::Log::warning("remote settings: fetch failed: " + why);
+      } else if (!result.ok()) {
+        ink::Log::warning("remote settings: fetch failed: " + result.error);
+        task.isFaulted = true;
+        self->info_.lastFetchStatus = LastFetchStatus::Failure;
+        self->info_.lastFetchFailureReason = FetchFailureReason::Error;
+      } else if (!parse(result.body, values, why)) {
+        ink::Log::warning("remote settings: " + self->url_ + ": " + why);
         task.isFaulted = true;
         self->info_.lastFetchStatus = LastFetchStatus::Failure;
         self->info_.lastFetchFailureReason = FetchFailureReason::Error;

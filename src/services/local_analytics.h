@@ -3,6 +3,7 @@
 // fetcher from an http, https or file URL.
 #pragma once
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -27,6 +28,8 @@ class LocalAnalytics : public AnalyticsSdk {
   void checkAndFixDependencies(std::function<void(DependencyStatus)> done) override;
   void logEvent(const std::string& name) override;
   std::string appOpenEvent() const override { return "app_open"; }
+  // Waits for dependency checks still running (their continuations log), then flushes.
+  void flush(double maxSeconds) override;
 
   // Names of the events logged through this object, oldest first (for tests and the log).
   std::vector<std::string> events() const;
@@ -40,6 +43,8 @@ class LocalAnalytics : public AnalyticsSdk {
   std::ofstream out_;
   std::vector<std::string> events_;
   std::vector<std::thread> checks_;
+  int checksRunning_ = 0;  // checks whose continuation has not returned yet
+  std::condition_variable checksDone_;
 };
 
 // Remote values: a JSON object of keys to strings, numbers or booleans, fetched afresh each
@@ -58,11 +63,12 @@ class LocalRemoteConfig : public RemoteConfigSdk,
 
   const std::string& url() const { return url_; }
 
- private:
   using Values = std::unordered_map<std::string, std::string>;
-  // Parses a fetched body; false with `why` when it is not an object of plain values.
+  // Parses a fetched body; false with `why` (one line with the JSON path) when it is not an
+  // object of plain values.
   static bool parse(const std::string& body, Values& out, std::string& why);
 
+ private:
   std::shared_ptr<ink::HttpClient> http_;
   std::string url_;
   ink::HttpPolicy policy_;

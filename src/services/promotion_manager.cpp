@@ -1,5 +1,7 @@
 #include "services/promotion_manager.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "platform/base/log.h"
@@ -29,13 +31,61 @@ uint32_t le16(const std::string& b, size_t i) {
 }
 int32_t le32(const std::string& b, size_t i) { return int32_t(le16(b, i + 2) << 16 | le16(b, i)); }
 
+// Skips a GIF's data sub-blocks (a length byte, that many bytes, ... up to a zero length).
+void skipSubBlocks(const std::string& b, size_t& i) {
+  while (i < b.size()) {
+    size_t n = uint8_t(b[i++]);
+    if (n == 0) return;
+    i += n;
+  }
+}
+
+// The logical screen and every image block: the decoder makes a picture of an image block's
+// own size. It skips bytes it does not expect and looks on for the next block, so this walk
+// does the same rather than stop at the first oddity.
+std::pair<int, int> gifSize(const std::string& b) {
+  int w = int(le16(b, 6)), h = int(le16(b, 8));
+  if (b.size() < 13) return {w, h};
+  uint8_t screen = uint8_t(b[10]);
+  size_t i = 13;
+  if (screen & 0x80) i += 3u << ((screen & 7) + 1);  // global colour table
+  while (i < b.size()) {
+    uint8_t c = uint8_t(b[i++]);
+    if (c == 0x3B) break;  // trailer
+    if (c == 0x21) {       // extension: label, then sub-blocks
+      ++i;
+      skipSubBlocks(b, i);
+      continue;
+    }
+    if (c != 0x2C) continue;  // a stray byte
+    if (i + 9 > b.size()) break;
+    w = std::max(w, int(le16(b, i + 4)));
+    h = std::max(h, int(le16(b, i + 6)));
+    uint8_t image = uint8_t(b[i + 8]);
+    i += 9;
+    if (image & 0x80) i += 3u << ((image & 7) + 1);  // local colour table
+    ++i;                                             // LZW code size
+    skipSubBlocks(b, i);
+  }
+  return {w, h};
+}
+
 }  // namespace
+
+std::string PromotionManager::pictureFormat(const std::string& b) {
+  if (b.size() >= 8 && b.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0) return "PNG";
+  if (b.size() >= 6 && (b.compare(0, 6, "GIF87a") == 0 || b.compare(0, 6, "GIF89a") == 0))
+    return "GIF";
+  if (b.size() >= 2 && b.compare(0, 2, "BM") == 0) return "BMP";
+  if (b.size() >= 2 && uint8_t(b[0]) == 0xFF && uint8_t(b[1]) == 0xD8) return "JPG";
+  return "";
+}
 
 std::optional<std::pair<int, int>> PromotionManager::pictureSize(const std::string& b) {
   if (b.size() >= 24 && b.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0 && b.compare(12, 4, "IHDR") == 0)
     return std::pair{int(be32(b, 16) & 0x7fffffff), int(be32(b, 20) & 0x7fffffff)};
   if (b.size() >= 10 && (b.compare(0, 6, "GIF87a") == 0 || b.compare(0, 6, "GIF89a") == 0))
-    return std::pair{int(le16(b, 6)), int(le16(b, 8))};
+    return gifSize(b);
   if (b.size() >= 26 && b.compare(0, 2, "BM") == 0) {
     int32_t header = le32(b, 14);
     if (header == 12) return std::pair{int(le16(b, 18)), int(le16(b, 20))};
@@ -126,26 +176,43 @@ void PromotionManager::pictureArrived(uint64_t generation, bool ok, const std::s
     ink::Log::warning("promotion: picture download failed (" + error + "); no banner");
     return;
   }
-  // Check the size the file claims before decoding: a small file may claim a huge picture.
+  // Check the size the file gives its decoder before decoding: a small file may make a huge
+  // picture.
   auto dims = pictureSize(bytes);
-  int maxSide = ink::Settings::of(engine()).pictureMaxSide;
-  if (!dims) {
+  std::string format = pictureFormat(bytes);
+  const ink::BuildSettings& s = ink::Settings::of(engine());
+  if (!dims || format.empty()) {
     ink::Log::warning("promotion: the download is not a PNG, JPEG, GIF or BMP picture; no banner");
     return;
   }
-  if (dims->first <= 0 || dims->second <= 0 || dims->first > maxSide || dims->second > maxSide) {
-    ink::Log::warning("promotion: the picture is " + std::to_string(dims->first) + " x " +
-                      std::to_string(dims->second) + " pixels, more than " +
-                      std::to_string(maxSide) + " a side; no banner");
+  auto [w, h] = *dims;
+  std::string size = std::to_string(w) + " x " + std::to_string(h) + " pixels";
+  if (w <= 0 || h <= 0 || w > s.pictureMaxSide || h > s.pictureMaxSide) {
+    ink::Log::warning("promotion: the picture is " + size + ", more than " +
+                      std::to_string(s.pictureMaxSide) + " a side; no banner");
     return;
   }
-  std::string why;
-  ink::TexturePtr texture = ink::Texture::decode(bytes.data(), bytes.size(), &why);
-  if (!texture) {
-    ink::Log::warning("promotion: " + why + "; no banner");
+  if (int64_t(w) * h > int64_t(s.pictureMaxPixels)) {
+    ink::Log::warning("promotion: the picture is " + size + ", more than " +
+                      std::to_string(s.pictureMaxPixels) + " pixels; no banner");
     return;
   }
-  TextureLoaded = std::move(texture);
+  decodingGeneration_ = generation;
+  decoding_ = std::async(std::launch::async, [bytes, format] {
+    return ink::Texture::decodePixels(bytes.data(), bytes.size(), format);
+  });
+}
+
+void PromotionManager::update() {
+  using namespace std::chrono_literals;
+  if (!decoding_.valid() || decoding_.wait_for(0s) != std::future_status::ready) return;
+  ink::DecodedPicture picture = decoding_.get();
+  if (decodingGeneration_ != generation_) return;  // set up again meanwhile
+  if (!picture.ok()) {
+    ink::Log::warning("promotion: " + picture.error + "; no banner");
+    return;
+  }
+  TextureLoaded = ink::Texture::fromPixels(picture.width, picture.height, std::move(picture.rgba));
 }
 
 void PromotionManager::cancelDownload() {

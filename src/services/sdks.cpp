@@ -7,6 +7,10 @@
 
 namespace inkfall {
 
+ServiceSdks::~ServiceSdks() {
+  if (analytics_) analytics_->flush(kFlushSeconds);
+}
+
 ServiceSdks& ServiceSdks::of(ink::Engine& engine) {
   if (auto* s = engine.service<ServiceSdks>()) return *s;
   const ink::BuildSettings& settings = ink::Settings::of(engine);

@@ -16,6 +16,11 @@ class ServiceSdks : public ink::EngineService {
   ServiceSdks(std::shared_ptr<AnalyticsSdk> analytics, std::shared_ptr<RemoteConfigSdk> remote,
               std::shared_ptr<AdSdk> ads)
       : analytics_(std::move(analytics)), remote_(std::move(remote)), ads_(std::move(ads)) {}
+  // The engine is going (the process is about to end): events its workers are still logging
+  // are written first, waiting at most kFlushSeconds. The analytics SDK is still held here,
+  // so a continuation that reaches it weakly still finds it.
+  ~ServiceSdks() override;
+  static constexpr double kFlushSeconds = 2;
 
   // The engine's SDKs; the local ones are made on first use: analytics.jsonl in the data
   // directory (in memory without one), remote settings from the build settings' URL, the local

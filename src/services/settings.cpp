@@ -6,7 +6,9 @@
 #include <nlohmann/json.hpp>
 #include <variant>
 
+#include "platform/base/json_read.h"
 #include "platform/base/log.h"
+#include "platform/io/opener.h"
 
 namespace ink {
 
@@ -38,6 +40,8 @@ const Entry kEntries[] = {
      120},
     {"pictureMaxBytes", "INKFALL_PICTURE_MAX_BYTES", &BuildSettings::pictureMaxBytes, 16, 64 << 20},
     {"pictureMaxSide", "INKFALL_PICTURE_MAX_SIDE", &BuildSettings::pictureMaxSide, 1, 16384},
+    {"pictureMaxPixels", "INKFALL_PICTURE_MAX_PIXELS", &BuildSettings::pictureMaxPixels, 1,
+     64 << 20},
     {"adInitDelaySeconds", "INKFALL_AD_INIT_DELAY", &BuildSettings::adInitDelaySeconds, 0, 600},
     {"adLoadDelaySeconds", "INKFALL_AD_LOAD_DELAY", &BuildSettings::adLoadDelaySeconds, 0, 600},
     {"adFillRate", "INKFALL_AD_FILL_RATE", &BuildSettings::adFillRate, 0, 1},
@@ -121,21 +125,27 @@ BuildSettings BuildSettings::load(const DataFiles& files) {
   BuildSettings s;
   std::string file = files.label("settings.json");
   if (std::optional<std::string> text = files.read("settings.json")) {
-    json doc = json::parse(*text, nullptr, false, /*ignore_comments=*/true);
-    if (doc.is_discarded() || !doc.is_object()) {
-      Log::error(file + ": expected a JSON object of build settings; using defaults");
+    json doc;
+    std::string why;
+    JsonReadOptions options;
+    options.comments = true;
+    options.quoteInput = false;  // the file holds the SDK key
+    if (!readJson(*text, doc, &why, options)) {
+      Log::error(file + ": " + why + "; using defaults");
+    } else if (!doc.is_object()) {
+      Log::error(file + ": /: expected a JSON object of build settings; using defaults");
     } else {
       for (auto& [key, value] : doc.items()) {
         const Entry* entry = nullptr;
         for (auto& e : kEntries)
           if (key == e.key) entry = &e;
         if (!entry) {
-          Log::warning(file + ": /" + key + ": unknown build setting, ignored");
+          Log::warning(file + ": /" + jsonPointerToken(key) + ": unknown build setting, ignored");
           continue;
         }
         std::string why;
         if (!setFromJson(s, *entry, value, why))
-          Log::warning(file + ": /" + key + ": " + why + "; kept the default");
+          Log::warning(file + ": /" + jsonPointerToken(key) + ": " + why + "; kept the default");
       }
     }
   }
@@ -168,6 +178,12 @@ std::string fileUrl(const std::filesystem::path& path) {
 std::string BuildSettings::remoteSettingsUrl(const std::filesystem::path& resourceDir) const {
   if (!remoteConfigUrl.empty()) return remoteConfigUrl;
   return fileUrl(resourceDir / "remote_config.json");
+}
+
+void useDesktopOpener(Engine& engine) {
+  UriOpenerOptions options;
+  options.program = Settings::of(engine).uriOpener;
+  engine.uriOpener = desktopUriOpener(options);
 }
 
 const BuildSettings& Settings::of(Engine& engine) {

@@ -29,11 +29,13 @@ struct BuildSettings {
   // Remote-settings fetch limits.
   double fetchTimeoutSeconds = 10;
   int configMaxBytes = 64 * 1024;
-  // Promotion picture limits: download time, bytes, and the largest side in pixels (a small
-  // file can still claim an enormous picture; such a one is refused before decoding).
+  // Promotion picture limits: download time, bytes, and the largest side and pixel count of
+  // the decoded picture (a small file can still make an enormous picture; such a one is
+  // refused before decoding).
   double pictureTimeoutSeconds = 10;
   int pictureMaxBytes = 2 * 1024 * 1024;
   int pictureMaxSide = 2048;
+  int pictureMaxPixels = 2048 * 2048;
 
   // The local ad network.
   double adInitDelaySeconds = 0.5;  // until the SDK reports it is initialised
@@ -56,6 +58,10 @@ struct BuildSettings {
 
 // file:// URL of an absolute path, with unsafe characters percent-encoded.
 std::string fileUrl(const std::filesystem::path& path);
+
+// Engine::uriOpener for a desktop: the program the build settings name (uriOpener, or
+// INKFALL_URI_OPENER), started without a shell, for http and https links only.
+void useDesktopOpener(Engine& engine);
 
 // The engine's copy of the build settings, read on first use from its resource directory.
 class Settings : public EngineService {

@@ -1,7 +1,8 @@
-// The game's sounds, synthesised at start: we ship no recordings. Every clip is mono at
+// The game's sounds, synthesised in code: we ship no recordings. Every clip is mono at
 // 44100 Hz, shaped with envelopes, normalised below full scale, and either fades to silence at
 // both ends (one-shots) or is periodic over its length (loops), so nothing clicks. They reach
-// the engine as recipes under their names (AudioClip::addRecipe), which makes and caches them.
+// the engine as recipes under their names and lengths (AudioClip::addRecipe); the engine makes
+// each once, when its samples are first needed.
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -159,12 +160,20 @@ std::vector<float> loopedNoise(size_t n, Gen gen) {
   return out;
 }
 
+// Lengths (seconds): the clips' lengths are known without making them.
+constexpr double kTickSeconds = 0.15, kKnockSeconds = 0.18, kCrackleSeconds = 1.6,
+                 kJingleSeconds = 1.8, kClickSeconds = 0.04, kWhooshSeconds = 0.6,
+                 kCoinSeconds = 0.4, kScratchSeconds = 1.0, kMusicSeconds = 8.0,
+                 kEngineSeconds = 1.0, kReverseSeconds = 1.0, kNoSeconds = 0.26,
+                 kUnlockSeconds = 0.7, kPrizeSeconds = 1.6;
+
 // --- one-shots ---
 
 // Countdown beep: a clean 880 Hz tone with a little second harmonic, 150 ms.
 std::vector<float> makeTick() {
-  std::vector<float> s(framesFor(0.15));
-  addTone(s, 0, 0.15, 880, {{1, 1, 0.25}, {2, 0.2, 0.08}, {3, 0.06, 0.04}}, 0.004, 1, false);
+  std::vector<float> s(framesFor(kTickSeconds));
+  addTone(s, 0, kTickSeconds, 880, {{1, 1, 0.25}, {2, 0.2, 0.08}, {3, 0.06, 0.04}}, 0.004, 1,
+          false);
   normalize(s, 0.6);
   fadeEnds(s, 0.002, 0.04);
   return s;
@@ -172,8 +181,9 @@ std::vector<float> makeTick() {
 
 // Box knock: a few wooden modes with fast decays and a filtered click on top, 180 ms.
 std::vector<float> makeKnock() {
-  std::vector<float> s(framesFor(0.18));
-  addTone(s, 0, 0.18, 190, {{1, 1, 0.05}, {2.76, 0.55, 0.025}, {5.4, 0.3, 0.012}}, 0.001, 1, false);
+  std::vector<float> s(framesFor(kKnockSeconds));
+  addTone(s, 0, kKnockSeconds, 190, {{1, 1, 0.05}, {2.76, 0.55, 0.025}, {5.4, 0.3, 0.012}}, 0.001,
+          1, false);
   Noise rng(7);
   Biquad bp(BK::BandPass, 2200, 1.2);
   for (size_t i = 0; i < s.size(); ++i)
@@ -185,7 +195,7 @@ std::vector<float> makeKnock() {
 
 // Firework: a soft low boom, then a shower of crackles that thins out, 1.6 s.
 std::vector<float> makeCrackle() {
-  const double length = 1.6;
+  const double length = kCrackleSeconds;
   std::vector<float> s(framesFor(length));
   Noise rng(11);
   Biquad boomLp(BK::LowPass, 180, 0.7);
@@ -212,7 +222,7 @@ std::vector<float> makeCrackle() {
 
 // Win jingle: a rising C-major arpeggio of soft bells resolving on the full chord, 1.8 s.
 std::vector<float> makeJingle() {
-  std::vector<float> s(framesFor(1.8));
+  std::vector<float> s(framesFor(kJingleSeconds));
   const std::vector<Partial> bell = {
       {1, 1, 0.4}, {2, 0.45, 0.18}, {3, 0.2, 0.09}, {4.2, 0.06, 0.05}};
   const int arp[] = {72, 76, 79, 84};  // C5 E5 G5 C6
@@ -227,8 +237,8 @@ std::vector<float> makeJingle() {
 
 // Button click: a short bright blip, 40 ms.
 std::vector<float> makeClick() {
-  std::vector<float> s(framesFor(0.04));
-  addTone(s, 0, 0.04, 1800, {{1, 1, 0.006}, {2.1, 0.3, 0.003}}, 0.0005, 1, false);
+  std::vector<float> s(framesFor(kClickSeconds));
+  addTone(s, 0, kClickSeconds, 1800, {{1, 1, 0.006}, {2.1, 0.3, 0.003}}, 0.0005, 1, false);
   Noise rng(3);
   Biquad hp(BK::HighPass, 3000, 0.7);
   for (size_t i = 0; i < s.size(); ++i)
@@ -240,7 +250,7 @@ std::vector<float> makeClick() {
 
 // Whoosh: noise through a band that sweeps up and back down under a swell, 0.6 s.
 std::vector<float> makeWhoosh() {
-  const double length = 0.6;
+  const double length = kWhooshSeconds;
   std::vector<float> s(framesFor(length));
   Noise rng(5);
   Biquad bp(BK::BandPass, 400, 1.5);
@@ -257,7 +267,7 @@ std::vector<float> makeWhoosh() {
 
 // Coin: B5 then a ringing E6, phase-continuous across the change, 0.4 s.
 std::vector<float> makeCoin() {
-  std::vector<float> s(framesFor(0.4));
+  std::vector<float> s(framesFor(kCoinSeconds));
   double phase = 0;
   for (size_t i = 0; i < s.size(); ++i) {
     double t = double(i) / kRate;
@@ -272,11 +282,29 @@ std::vector<float> makeCoin() {
   return s;
 }
 
+// Prize: a free pen is offered. A rising run of bell notes up two octaves and a sparkle of
+// high pings over a held major chord, 1.6 s.
+std::vector<float> makePrize() {
+  std::vector<float> s(framesFor(kPrizeSeconds));
+  const std::vector<Partial> bell = {{1, 1, 0.35}, {2, 0.4, 0.15}, {3, 0.15, 0.08}};
+  const int run[] = {67, 72, 76, 79, 84, 88, 91};  // G4 C5 E5 G5 C6 E6 G6
+  for (int i = 0; i < 7; ++i) addTone(s, 0.06 * i, 0.5, midiHz(run[i]), bell, 0.003, 0.45, false);
+  const std::vector<Partial> pad = {{1, 1, 0.9}, {2, 0.25, 0.4}};
+  for (int note : {60, 64, 67, 72}) addTone(s, 0.42, 1.15, midiHz(note), pad, 0.02, 0.22, false);
+  const std::vector<Partial> ping = {{1, 1, 0.12}, {2.7, 0.3, 0.05}};
+  const int sparkle[] = {96, 100, 103, 98, 101};
+  for (int i = 0; i < 5; ++i)
+    addTone(s, 0.5 + 0.13 * i, 0.2, midiHz(sparkle[i]), ping, 0.002, 0.25, false);
+  normalize(s, 0.7);
+  fadeEnds(s, 0.002, 0.25);
+  return s;
+}
+
 // --- loops ---
 
 // Pencil on paper: band-passed noise with the rhythm of back-and-forth strokes, 1 s loop.
 std::vector<float> makeScratch() {
-  const size_t n = framesFor(1.0);
+  const size_t n = framesFor(kScratchSeconds);
   Noise rng(13);
   Biquad bp(BK::BandPass, 3600, 0.9);
   Biquad hp(BK::HighPass, 1200, 0.7);
@@ -304,7 +332,8 @@ std::vector<float> makeScratch() {
 // from the start, so the loop joins itself.
 std::vector<float> makeMusic() {
   const double beat = 0.5, bar = 4 * beat;
-  std::vector<float> s(framesFor(4 * bar));
+  static_assert(kMusicSeconds == 4 * 4 * 0.5, "four bars of four beats at 120 a minute");
+  std::vector<float> s(framesFor(kMusicSeconds));
   struct Chord {
     int bass;
     std::array<int, 3> pad;
@@ -345,7 +374,7 @@ std::vector<float> makeMusic() {
 
 // Truck idling: a low, slightly lumpy engine note (45 Hz firing, 1 s loop: whole cycles only).
 std::vector<float> makeEngine() {
-  const size_t n = framesFor(1.0);
+  const size_t n = framesFor(kEngineSeconds);
   std::vector<float> s(n);
   for (size_t i = 0; i < n; ++i) {
     double t = double(i) / kRate;
@@ -365,7 +394,7 @@ std::vector<float> makeEngine() {
 
 // Reversing beeper: 1 kHz on for half a second, off for half, 1 s loop.
 std::vector<float> makeReverse() {
-  std::vector<float> s(framesFor(1.0));
+  std::vector<float> s(framesFor(kReverseSeconds));
   addTone(s, 0.05, 0.45, 1000, {{1, 1, 10}, {3, 0.15, 10}}, 0.01, 1, false);
   normalize(s, 0.45);
   return s;
@@ -374,7 +403,7 @@ std::vector<float> makeReverse() {
 // A soft "no": two low, muffled notes stepping down a minor third (a refused press, a locked
 // card), 260 ms, quieter than the clicks so it answers without scolding.
 std::vector<float> makeNo() {
-  std::vector<float> s(framesFor(0.26));
+  std::vector<float> s(framesFor(kNoSeconds));
   const std::vector<Partial> soft = {{1, 1, 0.09}, {2, 0.18, 0.05}};
   addTone(s, 0, 0.12, midiHz(55), soft, 0.006, 1, false, 0.03);     // G3
   addTone(s, 0.1, 0.16, midiHz(52), soft, 0.006, 0.9, false, 0.05);  // E3
@@ -387,7 +416,7 @@ std::vector<float> makeNo() {
 
 // A lock springing open: a short metallic click, then a bright rising arpeggio, 700 ms.
 std::vector<float> makeUnlock() {
-  std::vector<float> s(framesFor(0.7));
+  std::vector<float> s(framesFor(kUnlockSeconds));
   Noise rng(29);
   Biquad bp(BK::BandPass, 3200, 2.5);
   for (size_t i = 0; i < framesFor(0.03); ++i)
@@ -408,17 +437,25 @@ const bool kRegistered = [] {
     const char* name;
     std::vector<float> (*make)();
     bool loopable;
+    double seconds;  // what the recipe makes
   };
   const Entry entries[] = {
-      {"tick", makeTick, false},       {"knock", makeKnock, false},
-      {"crackle", makeCrackle, false}, {"jingle", makeJingle, false},
-      {"scratch", makeScratch, true},  {"click", makeClick, false},
-      {"music", makeMusic, true},      {"whoosh", makeWhoosh, false},
-      {"coin", makeCoin, false},       {"engine", makeEngine, true},
-      {"reverse", makeReverse, true},  {"no", makeNo, false},
-      {"unlock", makeUnlock, false},
+      {"tick", makeTick, false, kTickSeconds},
+      {"knock", makeKnock, false, kKnockSeconds},
+      {"crackle", makeCrackle, false, kCrackleSeconds},
+      {"jingle", makeJingle, false, kJingleSeconds},
+      {"scratch", makeScratch, true, kScratchSeconds},
+      {"click", makeClick, false, kClickSeconds},
+      {"music", makeMusic, true, kMusicSeconds},
+      {"whoosh", makeWhoosh, false, kWhooshSeconds},
+      {"coin", makeCoin, false, kCoinSeconds},
+      {"engine", makeEngine, true, kEngineSeconds},
+      {"reverse", makeReverse, true, kReverseSeconds},
+      {"no", makeNo, false, kNoSeconds},
+      {"unlock", makeUnlock, false, kUnlockSeconds},
+      {"prize", makePrize, false, kPrizeSeconds},
   };
-  for (const Entry& e : entries) AudioClip::addRecipe(e.name, e.make, e.loopable);
+  for (const Entry& e : entries) AudioClip::addRecipe(e.name, e.make, e.loopable, e.seconds);
   return true;
 }();
 

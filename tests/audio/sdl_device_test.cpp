@@ -69,10 +69,12 @@ TEST_F(SdlAudioTest, OpensOnTheDummyDriverAndPlays) {
   EXPECT_TRUE(log.contains("audio: dummy driver"));
   EXPECT_FALSE(log.contains("no device"));
 
-  // Make both clips before either plays: the mixer runs in real time, and synthesising the
-  // loop (slow under the sanitizers) must not eat into the 0.15 s tick.
+  // Make both clips' samples before either plays: the mixer runs in real time, and
+  // synthesising the loop (slow under the sanitizers) must not eat into the 0.15 s tick.
   auto tick = AudioClip::named("tick");
   auto scratch = AudioClip::named("scratch");
+  tick->samples();
+  scratch->samples();
   auto oneShot = device->play(tick, opts(false), 0);
   auto loop = device->play(scratch, opts(true), 0);
   EXPECT_TRUE(device->isPlaying(oneShot));
@@ -85,6 +87,19 @@ TEST_F(SdlAudioTest, OpensOnTheDummyDriverAndPlays) {
   device->stop(loop);
   EXPECT_FALSE(device->isPlaying(loop));
   EXPECT_TRUE(device->voices().empty());
+}
+
+// A device someone hears has the clips' samples made (on a thread of its own, or at the first
+// play at the latest); the clip keeps the length it promised.
+TEST_F(SdlAudioTest, AnOpenDeviceMakesTheSamplesItPlays) {
+  AudioClip::forgetCached();
+  auto device = AudioDevice::createSdl();
+  ASSERT_STREQ(device->backend(), "sdl");
+  auto coin = AudioClip::named("coin");
+  size_t promised = coin->frames();
+  device->play(coin, opts(false), 0);
+  EXPECT_TRUE(coin->made());
+  EXPECT_EQ(coin->samples().size(), promised);
 }
 
 TEST_F(SdlAudioTest, RestartingAVoiceStartsItAgain) {

@@ -176,6 +176,25 @@ TEST_F(AudioSourceTest, OneShotsStopByThemselvesAfterTheirLength) {
   EXPECT_TRUE(device->playingClips().empty());
 }
 
+// With no device anyone hears, sounds play and end on the game clock from their lengths alone:
+// no clip's samples are ever made.
+TEST_F(AudioSourceTest, ASilentDeviceNeverMakesTheSamples) {
+  AudioClip::forgetCached();
+  AudioSource* music = make({.clip = "music", .playOnAwake = true, .loop = true});
+  AudioSource* tick = make({.clip = "tick"});
+  engine->run(1);
+  tick->Play();
+  auto clip = AudioClip::named("tick");
+  engine->run(framesToEnd(*clip));
+  EXPECT_FALSE(tick->isPlaying()) << "ended after its length";
+  EXPECT_TRUE(music->isPlaying());
+  EXPECT_FALSE(clip->made());
+  EXPECT_FALSE(AudioClip::named("music")->made());
+  // Asked for, the samples are there, as long as the clip said.
+  EXPECT_EQ(clip->samples().size(), clip->frames());
+  EXPECT_TRUE(clip->made());
+}
+
 TEST_F(AudioSourceTest, LoopsPlayUntilStopped) {
   AudioSource* s = make({.clip = "scratch", .loop = true});
   s->Play();

@@ -511,6 +511,19 @@ INSTANTIATE_TEST_SUITE_P(
             {"fixtures/Broken/unknown_object_key.json: /objects/0: unknown key \"positon\" in an "
              "object "
              "(known: name, tag, layer, active, position, rotation, scale, components, children)"}},
+        BrokenCase{"Broken/deep_nesting",
+                   {"fixtures/Broken/deep_nesting.json: /objects/0/components/0/values/0/0/0/",
+                    ": nested deeper than 64 levels"}},
+        BrokenCase{"Broken/number_overflow",
+                   {"fixtures/Broken/number_overflow.json: /objects/0/position/0: number out of "
+                    "range"}},
+        BrokenCase{"Broken/position_out_of_range",
+                   {"fixtures/Broken/position_out_of_range.json: /objects/0/position/0: expected "
+                    "a number from -100000 to 100000, got 1e+39"}},
+        BrokenCase{"Broken/bad_friction",
+                   {"fixtures/Broken/bad_friction.json: /objects/0/components/0/friction "
+                    "(BoxCollider2D): expected a friction of at least 0, got -0.5 (object "
+                    "\"Ground\")"}},
         BrokenCase{"Broken/int_out_of_range",
                    {"fixtures/Broken/int_out_of_range.json: /objects/0/components/0/count "
                     "(TestProbe): expected an integer from -2147483648 to 2147483647, got "
@@ -584,6 +597,10 @@ TEST_F(TemplatesTest, MessagesForDocumentsInMemoryUseTheirLabel) {
       {R"({"root": {}, "extra": 1})",
        "test.json: /extra: unknown key \"extra\" (known: root, objects, meta)"},
       {R"([1, 2])", "test.json: /: expected an object"},
+      // A line break inside a quoted name is written out, so the message stays one line.
+      {R"({"objects": [{"components": [{"type": "Line\nRenderer"}]}]})",
+       "test.json: /objects/0/components/0/type: unknown component type \"Line\\nRenderer\""},
+      {R"({"objects": [{"na\tme": 1}]})", "test.json: /objects/0: unknown key \"na\\tme\""},
       {"{\"objects\": [\n  {\"name\": \"A\"},\n]}", "test.json: line 3, column 1: syntax error"},
   };
   for (auto& c : cases) {
@@ -627,6 +644,37 @@ TEST_F(TemplatesTest, IntegerFieldsTakeOnlyWholeNumbersInsideTheirRange) {
     buildScene(text);
     EXPECT_EQ(engine.scene().roots()[0]->getComponent<TestProbe>()->count, c.read);
   }
+}
+
+// Nesting far beyond the limit, and numbers no float field can hold, are one-line errors
+// rather than a stack overflow or an exception.
+TEST_F(TemplatesTest, HugeNestingAndHugeNumbersAreRefusedWithTheirPath) {
+  std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  struct Case {
+    std::string text;
+    const char* expected;
+  } cases[] = {
+      {R"({"objects": [{"components": [{"type": "TestProbe", "values": )" + deep + "}]}]}",
+       "test.json: /objects/0/components/0/values/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0"},
+      {"{\"objects\": " + std::string(100000, '['), "test.json: /objects/0/0/0/0/0/0/0/0/0"},
+      {R"({"objects": [{"components": [{"type": "TestProbe", "speed": 1e39}]}]})",
+       "test.json: /objects/0/components/0/speed (TestProbe): expected a number from -1000000 "
+       "to 1000000, got 1e+39"},
+      {R"({"objects": [{"components": [{"type": "TestProbe", "offset": [0, -1e400]}]}]})",
+       "test.json: /objects/0/components/0/offset/1: number out of range"},
+      {R"({"objects": [{"components": [{"type": "TestProbe", "tint": [1, 1, 1e30]}]}]})",
+       "test.json: /objects/0/components/0/tint (TestProbe): expected a number from -1000000"},
+      {R"({"objects": [{"scale": 1e5}]})",
+       "test.json: /objects/0/scale: expected a number from -1000 to 1000, got 100000"},
+      {R"({"objects": [{"rotation": -1e7}]})",
+       "test.json: /objects/0/rotation: expected a number from -1000000 to 1000000"},
+  };
+  for (const Case& c : cases) {
+    std::string err = errorOf(c.text);
+    EXPECT_THAT(err, StartsWith(c.expected)) << err.substr(0, 200);
+    EXPECT_EQ(err.find('\n'), std::string::npos);
+  }
+  EXPECT_THAT(errorOf(cases[0].text), HasSubstr(": nested deeper than 64 levels"));
 }
 
 TEST_F(TemplatesTest, TheFirstFaultInFileOrderIsReported) {

@@ -225,6 +225,24 @@ TEST(DrawLine, PenTouchingABlockingColliderFollowsSlowlyAndStillDraws) {
   ASSERT_TRUE(fx.h().runUntil([&] { return fx.draw->speed == 50; }, 30));
 }
 
+TEST(DrawLine, PenNeverPassesTheFingerOnSlowFrames) {
+  // A frame of 3/60 s steps the physics three times on one velocity: the follow gain must not
+  // carry the pen past the finger, or the stroke zig-zags (and, past twice the gap, grows).
+  LevelFixture fx(everyPoint());
+  ink::Engine& e = fx.engine();
+  fx.run(2);
+  e.input().mouseDown(fx.screen({-2, 2}));
+  e.tick(3.0 / 60);
+  e.input().mouseMove(fx.screen({2, 2}));
+  const float finger = seen(fx, {2, 2}).x;
+  for (int frame = 0; frame < 20; ++frame) {
+    e.tick(3.0 / 60);
+    ASSERT_LE(fx.pen->transform().position().x, finger + 0.01f) << "frame " << frame;
+  }
+  EXPECT_NEAR(fx.pen->transform().position().x, finger, 0.05f);
+  ASSERT_TRUE(fx.draw->line.get());
+}
+
 TEST(DrawLine, PauseStopsPressAndDragButNotTheRelease) {
   {
     SCOPED_TRACE("paused before the press");

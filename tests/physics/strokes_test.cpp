@@ -68,6 +68,47 @@ TEST_F(Strokes, AStrokeDroppedOnASpikeOfEdgeGroundIsHeld) {
   EXPECT_GT(lowestY(s), r - 0.02f) << "and never fell through the ground";
 }
 
+// A stroke's circles lie within its rounded edge: the edge's shapes collide for them, and only
+// a circle that sticks out (off the line, wider, another material) keeps shapes of its own.
+TEST_F(Strokes, CirclesWithinTheEdgeCollideThroughIt) {
+  groundBox(scene(), "Ground", {0, -0.5f}, {20, 1});
+  std::vector<Vec2> pts = line({-2, 1}, {2, 1}, 80);
+  GameObject* s = stroke(scene(), "Stroke", pts, 0.05f, 2);
+  s->getComponent<Rigidbody2D>()->setBodyType(BodyType::Static);
+  auto circle = [&](Vec2 at, float radius, float friction) {
+    auto* c = s->addComponent<CircleCollider2D>();
+    c->setFriction(friction);
+    c->setOffset(at);
+    c->setRadius(radius);
+    return c;
+  };
+  float f = s->getComponent<EdgeCollider2D>()->friction();
+  std::vector<CircleCollider2D*> within;
+  for (size_t i = 0; i < pts.size(); i += 13) within.push_back(circle(pts[i], 0.05f, f));
+  CircleCollider2D* off = circle({0, 3}, 0.05f, f);
+  CircleCollider2D* wide = circle(pts[40], 0.2f, f);
+  CircleCollider2D* slippery = circle(pts[20], 0.05f, 0);
+  for (CircleCollider2D* c : within) {
+    EXPECT_EQ(c->fixtureCount(), 0);
+    EXPECT_TRUE(c->overlapPoint(c->offset())) << "still its own disc to ask";
+  }
+  EXPECT_EQ(off->fixtureCount(), 1);
+  EXPECT_EQ(wide->fixtureCount(), 1);
+  EXPECT_EQ(slippery->fixtureCount(), 1);
+  slippery->setFriction(f);
+  EXPECT_EQ(slippery->fixtureCount(), 0) << "the same material now";
+
+  // A ball dropped on a covered circle's point rests on the stroke's thickness.
+  GameObject* b = ball(scene(), "Ball", within[2]->offset() + Vec2{0, 1}, 0.1f);
+  e.run(120);
+  EXPECT_NEAR(distance(b->transform().position().xy(), within[2]->offset()), 0.15f, 0.01f);
+
+  // Without the edge the circles carry the stroke again.
+  scene().destroy(s->getComponent<EdgeCollider2D>());
+  e.run(1);
+  for (CircleCollider2D* c : within) EXPECT_EQ(c->fixtureCount(), 1);
+}
+
 TEST_F(Strokes, PointsAreReportedExactlyAsGiven) {
   std::vector<Vec2> pts = line({0, 0}, {3, 0.001f}, 300);  // nearly straight: simplifies a lot
   GameObject* s = stroke(scene(), "S", pts, 0.05f);

@@ -33,10 +33,42 @@ TEST(PointerScript, JsonRoundTripAndErrors) {
       {R"({"strokes": [[]]})", "/strokes/0"},
       {R"({"strokes": [[[0, 1, 2], [0.1, 1]]]})", "/strokes/0/1"},
       {R"({"strokes": [[[1, 0, 0]], [[0.5, 0, 0]]]})", "/strokes/1/0: times must not go backwards"},
+      // Every time before the level's start is refused alike, and a script ends within an hour.
+      {R"({"strokes": [[[-0.5, 0, 0]]]})", "/strokes/0/0/0: expected a time from 0 to 3600"},
+      {R"({"strokes": [[[-5, 0, 0]]]})", "/strokes/0/0/0: expected a time from 0 to 3600"},
+      {R"({"strokes": [[[0, 0, 0], [1e300, 0, 0]]]})", "/strokes/0/1/0: expected a time"},
+      {R"({"strokes": [[[0, 1e39, 0]]]})", "/strokes/0/0/1: expected a coordinate"},
+      {R"({"strokes": [[[0, 0, -2e5]]]})", "/strokes/0/0/2: expected a coordinate"},
   };
   for (const Bad& b : bad) {
     EXPECT_FALSE(PointerScript::fromJson(nlohmann::json::parse(b.text), back, &err)) << b.text;
     EXPECT_NE(err.find(b.path), std::string::npos) << err;
+  }
+}
+
+// Script files (and level files, whose solution is the script) as text: faults of the text
+// itself name their path too.
+TEST(PointerScript, FromTextReadsScriptsAndLevelSolutionsAndRefusesBadText) {
+  PointerScript s;
+  std::string err;
+  ASSERT_TRUE(PointerScript::fromText(twoStrokes().toJson().dump(), s, &err)) << err;
+  EXPECT_EQ(s, twoStrokes());
+  std::string level = R"({"root": {}, "meta": {"solution": )" + twoStrokes().toJson().dump() + "}}";
+  ASSERT_TRUE(PointerScript::fromText(level, s, &err)) << err;
+  EXPECT_EQ(s, twoStrokes());
+  struct Bad {
+    std::string text;
+    const char* error;
+  } bad[] = {
+      {R"({"strokes": )" + std::string(100000, '['), "/strokes/0/0/0/0/0/0/0"},
+      {R"({"strokes": [[[0, 1e400, 0]]]})", "/strokes/0/0/1: number out of range"},
+      {R"({"strokes": [[[0, 0, 0]],)", "line 1, column 26: syntax error"},
+      {R"({"root": {}, "meta": {"solution": {"strokes": [[[-1, 0, 0]]]}}})",
+       "/meta/solution/strokes/0/0/0: expected a time"},
+  };
+  for (const Bad& b : bad) {
+    EXPECT_FALSE(PointerScript::fromText(b.text, s, &err));
+    EXPECT_EQ(err.rfind(b.error, 0), 0u) << err.substr(0, 200);
   }
 }
 

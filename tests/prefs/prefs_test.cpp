@@ -478,6 +478,15 @@ std::string foreignDatabaseBytes(const fs::path& scratch) {
   return readBytes(scratch);
 }
 
+// A database made by some other program with `sql`, as bytes.
+std::string databaseBytes(const fs::path& scratch, const char* sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open(scratch.c_str(), &db);
+  sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  return readBytes(scratch);
+}
+
 struct BadFile {
   const char* name;
   std::function<std::string(const fs::path& scratch)> make;
@@ -542,7 +551,19 @@ INSTANTIATE_TEST_SUITE_P(
                   b.replace(b.size() / 2 / 4096 * 4096, junk.size(), junk);
                   return b;
                 }},
-        BadFile{"SomeoneElsesDatabase", foreignDatabaseBytes}),
+        BadFile{"SomeoneElsesDatabase", foreignDatabaseBytes},
+        BadFile{"ADatabaseWithoutOurTable",
+                [](const fs::path& s) {
+                  return databaseBytes(s,
+                                       "CREATE TABLE scores(player, points);"
+                                       "INSERT INTO scores VALUES ('ann', 10);");
+                }},
+        BadFile{"OurTableBesideAnotherProgramsTable",
+                [](const fs::path& s) {
+                  // Made by the store itself, then another program adds its own table.
+                  { Prefs(s).setInt("Coin", 7); }
+                  return databaseBytes(s, "CREATE TABLE notes(text);");
+                }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A damaged store whose latest changes still sit in its write-ahead log: the log is moved with it,
@@ -652,6 +673,60 @@ TEST_F(PrefsFileTest, StoreLockedByAnotherCopyOfTheGameIsNotMovedAside) {
   Prefs p(file_);
   EXPECT_FALSE(p.movedAside());
   EXPECT_EQ(p.getInt("Coin"), 42);
+}
+
+// Two processes on one save folder: the second neither reads nor writes the file while the first
+// holds it, and is told who holds it; once the first is gone (here: killed), the store opens as
+// the first left it.
+TEST_F(PrefsFileTest, ASecondCopyOnTheSameFileIsToldAndTouchesNothing) {
+  int ready[2], release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  const pid_t first = fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    close(ready[0]);
+    close(release[1]);
+    auto* p = new Prefs(file_);  // held until the process is killed
+    p->setInt("Coin", 300);
+    int one = 1;
+    if (write(ready[1], &one, sizeof one) != ssize_t(sizeof one)) _exit(1);
+    int ignored = 0;
+    readInt(release[0], ignored);
+    p->setInt("Coin", 500);  // the first copy goes on playing
+    if (write(ready[1], &one, sizeof one) != ssize_t(sizeof one)) _exit(1);
+    pause();
+    _exit(0);
+  }
+  close(ready[1]);
+  close(release[0]);
+  int signal = 0;
+  ASSERT_TRUE(readInt(ready[0], signal));
+  {
+    LogCapture log;
+    Prefs second(file_);
+    EXPECT_TRUE(second.inUseByAnotherCopy());
+    EXPECT_EQ(second.otherCopyPid(), long(first));
+    EXPECT_FALSE(second.movedAside());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.contains("another running copy")) << log.lines()[0];
+    EXPECT_TRUE(log.contains("process " + std::to_string(first))) << log.lines()[0];
+    EXPECT_FALSE(second.hasKey("Coin")) << "the file is not read";
+    second.setInt("Coin", 10);  // this copy's own win: kept in memory only
+    EXPECT_EQ(second.getInt("Coin"), 10);
+    EXPECT_FALSE(second.hasPending());
+    int go = 1;
+    ASSERT_EQ(write(release[1], &go, sizeof go), ssize_t(sizeof go));
+    ASSERT_TRUE(readInt(ready[0], signal));
+  }  // the second copy closes while the first still plays
+  EXPECT_EQ(rowsOnFile(file_), "Coin=500");
+  ASSERT_EQ(kill(first, SIGKILL), 0);
+  ASSERT_EQ(waitpid(first, nullptr, 0), first);
+  close(ready[0]);
+  close(release[1]);
+  Prefs after(file_);
+  EXPECT_FALSE(after.inUseByAnotherCopy());
+  EXPECT_EQ(after.getInt("Coin"), 500);
 }
 
 // --- Writes that fail at run time ---------------------------------------------------------------

@@ -276,6 +276,111 @@ TEST(LineGeometry, PatternsBreakTheStroke) {
   EXPECT_FALSE(covered(line->localVertices(), line->localIndices(), {0.3f, 0}));
 }
 
+// A stroke being drawn grows its picture a point at a time: whenever it is looked at, the picture
+// is the one the same positions give when set at once, for every pattern and width, through
+// sharp turns, repeats and straight runs, and after an edit in the middle.
+TEST(LineGeometry, AGrowingLineDrawsWhatTheSamePositionsDrawAtOnce) {
+  std::vector<Vec3> pts;
+  for (int i = 0; i < 140; ++i) {
+    float t = 0.05f * float(i);
+    pts.push_back({t, 0.6f * std::sin(1.3f * t), 0});
+    if (i % 23 == 5) pts.push_back(pts.back());                                 // a repeat
+    if (i == 70) pts.push_back({t - 1, 0.6f * std::sin(1.3f * t) + 0.05f, 0});  // a hairpin
+  }
+  for (int i = 0; i < 40; ++i) pts.push_back({7 + 0.06f * float(i), 1, 0});  // a straight run
+  struct Case {
+    LinePattern pattern;
+    float start, end;
+  };
+  const Case cases[] = {{LinePattern::Solid, 0.1f, 0.1f},    {LinePattern::Outlined, 0.16f, 0.16f},
+                        {LinePattern::Dashed, 0.1f, 0.1f},   {LinePattern::Striped, 0.14f, 0.14f},
+                        {LinePattern::Dotted, 0.12f, 0.12f}, {LinePattern::Solid, 0.3f, 0.1f},
+                        {LinePattern::Striped, 0.1f, 0.2f}};
+  testing::Harness h(false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE("pattern " + std::to_string(int(c.pattern)) + ", widths " +
+                 std::to_string(c.start) + " to " + std::to_string(c.end));
+    auto make = [&] {
+      auto* l = h.scene().createObject("Stroke")->addComponent<LineRenderer>();
+      l->setWidth(c.start, c.end);
+      l->setColorGradient(Gradient::twoColor(Color::rgba8(200, 30, 30), Color::rgba8(30, 30, 200)));
+      l->setPattern(c.pattern, Color::rgba8(250, 250, 250), 2);
+      return l;
+    };
+    auto same = [&](LineRenderer* grown, size_t count) {
+      LineRenderer* whole = make();
+      whole->setPositions(std::vector<Vec3>(pts.begin(), pts.begin() + long(count)));
+      const auto& gv = grown->localVertices();
+      const auto& wv = whole->localVertices();
+      ASSERT_EQ(gv.size(), wv.size()) << "at " << count << " points";
+      for (size_t i = 0; i < gv.size(); ++i) {
+        ASSERT_EQ(gv[i].pos, wv[i].pos) << "vertex " << i << " at " << count << " points";
+        ASSERT_TRUE(gv[i].r == wv[i].r && gv[i].g == wv[i].g && gv[i].b == wv[i].b &&
+                    gv[i].a == wv[i].a)
+            << "vertex " << i << " colour at " << count << " points";
+      }
+      ASSERT_EQ(grown->localIndices(), whole->localIndices()) << "at " << count << " points";
+      whole->gameObject().scene()->destroy(&whole->gameObject());
+    };
+    // Grown as the stroke does it (one more position, then set), looked at now and then.
+    LineRenderer* grown = make();
+    for (size_t i = 0; i < pts.size(); ++i) {
+      grown->setPositionCount(int(i) + 1);
+      grown->setPosition(int(i), pts[i]);
+      if (i % 7 == 0 || i < 4) same(grown, i + 1);
+    }
+    same(grown, pts.size());
+    // Or appended; then one edit near the start builds it again.
+    LineRenderer* appended = make();
+    for (size_t i = 0; i < pts.size(); ++i) {
+      appended->addPosition(pts[i]);
+      if (i % 11 == 3) same(appended, i + 1);
+    }
+    same(appended, pts.size());
+    Vec3 first = pts[1];
+    pts[1] = {0.05f, 0.3f, 0};
+    appended->setPosition(1, pts[1]);
+    same(appended, pts.size());
+    pts[1] = first;
+  }
+}
+
+// The strip follows the positions simplified only within a small part of the width: every
+// position lies on it, with most of the half width to spare, and a straight run of positions
+// adds no strip points but its ends.
+TEST(LineGeometry, TheStripKeepsToEveryPositionAndSkipsStraightRuns) {
+  testing::Harness h(false);
+  auto* line = h.scene().createObject("Stroke")->addComponent<LineRenderer>();
+  line->setWidth(0.1f, 0.1f);
+  std::vector<Vec3> pts;
+  for (int i = 0; i < 200; ++i) {
+    float t = 0.04f * float(i);
+    pts.push_back({t, 0.8f * std::sin(t) + 0.01f * std::sin(9.f * t), 0});
+  }
+  line->setPositions(pts);
+  const auto& v = line->localVertices();
+  const auto& idx = line->localIndices();
+  for (size_t i = 1; i + 1 < pts.size(); ++i) {
+    Vec2 p = pts[i].xy();
+    Vec2 d = (pts[i + 1].xy() - pts[i - 1].xy()).normalized();
+    Vec2 n{-d.y, d.x};
+    ASSERT_TRUE(covered(v, idx, p + n * 0.045f)) << "position " << i;
+    ASSERT_TRUE(covered(v, idx, p - n * 0.045f)) << "position " << i;
+  }
+  EXPECT_LT(line->stripPointCount(), 200);
+
+  std::vector<Vec3> straight;
+  for (int i = 0; i < 10; ++i) straight.push_back({0.05f * float(i), 2, 0});
+  line->setPositions(straight);
+  EXPECT_EQ(line->stripPointCount(), 2);
+  // Long straight runs are cut into pieces of at most 8 widths (thin triangles draw slowly).
+  straight.clear();
+  for (int i = 0; i <= 100; ++i) straight.push_back({0.04f * float(i), 2, 0});
+  line->setPositions(straight);
+  EXPECT_GE(line->stripPointCount(), 6);
+  EXPECT_LE(line->stripPointCount(), 8);
+}
+
 // ------------------------------------------------------------------ offscreen frames
 
 TEST_F(Offscreen, ShapesLandWhereTheCameraPutsThem) {
@@ -399,7 +504,8 @@ TEST_F(Offscreen, SlopedQuadWithAGradientIsNotItsBoundingBox) {
   keep(img, "sloped-quad");
   EXPECT_TRUE(colorAt(img, camera->worldToScreen({-2.5f, -1.8f}, screen), kBlue, 0.3f));
   // Above the slope, inside the bounding box: the background shows.
-  EXPECT_TRUE(colorAt(img, camera->worldToScreen({2.5f, 1.5f}, screen), camera->backgroundColor, 0.04f));
+  EXPECT_TRUE(
+      colorAt(img, camera->worldToScreen({2.5f, 1.5f}, screen), camera->backgroundColor, 0.04f));
 }
 
 TEST_F(Offscreen, TextPutsInkInItsBox) {

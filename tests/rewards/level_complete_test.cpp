@@ -408,11 +408,12 @@ TEST(LevelCompleteScreen, Level1WonWithItsSolutionPaysShowsAndDoublesThroughTheB
   EXPECT_EQ(h.prefs().getInt("ShowRate"), 1);
   for (const char* star : {"Card/Stars/Star 1", "Card/Stars/Star 2", "Card/Stars/Star 3"})
     EXPECT_TRUE(panel->findChild(star)->activeSelf()) << star;
-  // The pen-claim meters stay hidden for now.
+  // The meter of the first pen not owned (pen 1) is shown, the others stay hidden.
   ink::GameObject* meters = panel->findChild("Card/Pen Meters");
   ASSERT_NE(meters, nullptr);
   ASSERT_EQ(meters->childCount(), 9u);
-  for (size_t i = 0; i < meters->childCount(); ++i) EXPECT_FALSE(meters->child(i)->activeSelf());
+  for (size_t i = 0; i < meters->childCount(); ++i)
+    EXPECT_EQ(meters->child(i)->activeSelf(), i == 0) << meters->child(i)->name;
 
   // The x2 button, pressed with the pointer: no services, so paid at once.
   ink::GameObject* x2 = panel->findChild("Card/X2");

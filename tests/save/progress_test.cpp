@@ -1,6 +1,7 @@
 // The progress model on a bare store, no scene: what each win pays and records, the x2 reward,
-// the pen-claim meter and the claim; and that a win reaches the file whole or not at all,
-// whichever of its statements fails or is the last before the process dies.
+// the pen-claim meter and the claim, the pen shop's prices and purchases; that a win reaches
+// the file whole or not at all, whichever of its statements fails or is the last before the
+// process dies; and that a purchase that cannot be saved is not made at all.
 #include "save/progress.h"
 
 #include <gtest/gtest.h>
@@ -276,6 +277,52 @@ TEST(Progress, PenMeterFillsByPenAndStars) {
   EXPECT_EQ(p.getInt("PenLoad"), 110);
 }
 
+TEST(Progress, PricesByPen) {
+  const int expected[] = {3000, 3000, 3000, 3000, 3000, 3000, 5000, 10000, 5000, 10000};
+  for (int pen = 0; pen <= 9; ++pen) EXPECT_EQ(penPrice(pen), expected[pen]) << "pen " << pen;
+}
+
+TEST(Progress, APenIsBoughtOnceWithEnoughCoinsAndIsNotSelectedByTheSale) {
+  struct Case {
+    const char* what;
+    int pen, price;
+    Values before;
+    PenPurchase outcome;
+    Values changed;
+  } cases[] = {
+      {"pen 7 for 10000 out of 12500",
+       7,
+       10000,
+       {{"Coin", 12500}, {"Pen", 2}, {"Pen2", 1}, {"PenLoad", 60}},
+       PenPurchase::Bought,
+       {{"Coin", 2500}, {"Pen7", 1}, {"PenLoad", 0}}},
+      {"the last coins",
+       3,
+       3000,
+       {{"Coin", 3000}},
+       PenPurchase::Bought,
+       {{"Coin", 0}, {"Pen3", 1}, {"PenLoad", 0}}},
+      {"one coin short", 3, 3000, {{"Coin", 2999}, {"PenLoad", 40}}, PenPurchase::TooFewCoins, {}},
+      {"no coins at all", 9, 10000, {}, PenPurchase::TooFewCoins, {}},
+      {"owned already",
+       6,
+       5000,
+       {{"Coin", 9000}, {"Pen6", 1}, {"PenLoad", 40}},
+       PenPurchase::Owned,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ink::Prefs p;
+    seed(p, c.before);
+    const std::set<std::string> keys = {"Coin", "Pen", "Pen" + std::to_string(c.pen), "PenLoad"};
+    Values expected = read(p, keys);
+    for (const auto& [k, v] : c.changed) expected[k] = v;
+    EXPECT_EQ(Progress(p).buyPen(c.pen, c.price), c.outcome);
+    EXPECT_EQ(read(p, keys), expected);
+  }
+}
+
 // --- A win on disk: whole or nothing ---
 
 const std::set<std::string> kLevel5Win = {"Coin", "M1StarLevel5", "SceneUnlockedBM", "ShowRate"};
@@ -287,16 +334,16 @@ const Values kAfterWin = {
 constexpr int kWinStatements = 6;
 
 // The keys as the file holds them, read by a connection of its own (the store may be open).
-Values onFile(const std::filesystem::path& file) {
+Values onFile(const std::filesystem::path& file, const std::set<std::string>& keys = kLevel5Win) {
   Values out;
-  for (const auto& k : kLevel5Win) out[k] = kAbsent;
+  for (const auto& k : keys) out[k] = kAbsent;
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &st, nullptr);
     while (st && sqlite3_step(st) == SQLITE_ROW) {
       const std::string key = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-      if (kLevel5Win.count(key)) out[key] = sqlite3_column_int(st, 1);
+      if (keys.count(key)) out[key] = sqlite3_column_int(st, 1);
     }
     sqlite3_finalize(st);
   }
@@ -367,6 +414,73 @@ TEST_P(WinOnDisk, AKillBetweenStatementsNeverPaysTwice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStatement, WinOnDisk, ::testing::Range(1, kWinStatements + 2),
+                         [](const auto& info) { return "Statement" + std::to_string(info.param); });
+
+// --- A purchase on disk: whole or nothing, and never kept when it could not be saved ---
+
+const std::set<std::string> kPen7Sale = {"Coin", "Pen7", "PenLoad", "Pen"};
+const Values kBeforeSale = {{"Coin", 12000}, {"Pen7", kAbsent}, {"PenLoad", 35}, {"Pen", 2}};
+const Values kAfterSale = {{"Coin", 2000}, {"Pen7", 1}, {"PenLoad", 0}, {"Pen", 2}};
+// BEGIN, the three writes, COMMIT.
+constexpr int kSaleStatements = 5;
+
+class SaleOnDisk : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    ink::Log::setEcho(false);
+    ink::Prefs p(file_);
+    seed(p, {{"Coin", 12000}, {"PenLoad", 35}, {"Pen", 2}});
+  }
+  void TearDown() override { ink::Log::setEcho(true); }
+  ink::ScratchDir dir_{"inkfall-sale"};
+  std::filesystem::path file_ = dir_.path() / "prefs.db";
+};
+
+// The n-th statement fails: the player keeps the coins and does not get the pen, in memory, on
+// file and after a restart; buying again once the store works pays once.
+TEST_P(SaleOnDisk, AFailedStatementLeavesCoinsAndOwnershipAsTheyWere) {
+  const int failing = GetParam();
+  const bool fails = failing <= kSaleStatements;
+  {
+    ink::Prefs p(file_);
+    int statement = 0;
+    p.setStatementHookForTests([&] { return ++statement != failing; });
+    EXPECT_EQ(Progress(p).buyPen(7, 10000), fails ? PenPurchase::NotSaved : PenPurchase::Bought);
+    EXPECT_EQ(read(p, kPen7Sale), fails ? kBeforeSale : kAfterSale);
+    EXPECT_EQ(onFile(file_, kPen7Sale), fails ? kBeforeSale : kAfterSale);
+    p.setStatementHookForTests(nullptr);
+  }
+  ink::Prefs p(file_);
+  EXPECT_EQ(read(p, kPen7Sale), fails ? kBeforeSale : kAfterSale) << "after a restart";
+  Progress(p).buyPen(7, 10000);
+  EXPECT_EQ(read(p, kPen7Sale), kAfterSale);
+  EXPECT_EQ(onFile(file_, kPen7Sale), kAfterSale);
+}
+
+// The process dies just before the n-th statement: after a restart the file holds the coins
+// and the pen from before the purchase or from after it, never one without the other.
+TEST_P(SaleOnDisk, AKillBetweenStatementsNeverSplitsCoinsFromThePen) {
+  const int dieAt = GetParam();
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    auto* p = new ink::Prefs(file_);  // never closed: the process ends as if killed
+    int statement = 0;
+    p->setStatementHookForTests([&] {
+      if (++statement == dieAt) _exit(0);
+      return true;
+    });
+    Progress(*p).buyPen(7, 10000);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  ink::Prefs p(file_);
+  EXPECT_EQ(read(p, kPen7Sale), dieAt <= kSaleStatements ? kBeforeSale : kAfterSale);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStatement, SaleOnDisk, ::testing::Range(1, kSaleStatements + 2),
                          [](const auto& info) { return "Statement" + std::to_string(info.param); });
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <thread>
 
 #include "platform/store/prefs.h"
 #include "services/analytics_manager.h"
@@ -12,6 +13,7 @@
 #include "services/fakes.h"
 #include "services/local_analytics.h"
 #include "services/nimbra_bridge.h"
+#include "services/sdks.h"
 #include "services/service_objects.h"
 #include "support/harness.h"
 
@@ -51,6 +53,37 @@ TEST(LocalAnalytics, AppendsOneJsonLinePerEventToTheFile) {
   }
   EXPECT_EQ(names, (std::vector<std::string>{"earlier", "app_open", "Playing_mode_1_level_7",
                                              "odd \"name\"\nwith a break"}));
+}
+
+// A short run: the engine goes while the worker's check is still on its way to logging the
+// app-open event. The event is written all the same, before the process would end.
+TEST(LocalAnalytics, AnAppOpenStillOnTheWorkerAtExitIsWritten) {
+  // The real check, with its continuation held up as a loaded machine might hold it.
+  struct SlowCheck : LocalAnalytics {
+    using LocalAnalytics::LocalAnalytics;
+    void checkAndFixDependencies(std::function<void(DependencyStatus)> done) override {
+      LocalAnalytics::checkAndFixDependencies([done](DependencyStatus status) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        done(status);
+      });
+    }
+  };
+  TempDir dir;
+  auto file = dir.path() / "analytics.jsonl";
+  {
+    ink::Engine::Config cfg;
+    cfg.headless = true;
+    cfg.dataDir = dir.path();
+    ink::Engine engine(cfg);
+    testing::Fakes fakes;
+    ServiceSdks::install(engine, std::make_shared<SlowCheck>(file), fakes.remote, fakes.ads);
+    engine.openEmptyScene();
+    createServiceObjects(engine.scene());
+    engine.run(2);  // the analytics component has started its check
+  }
+  auto lines = readLines(file);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("\"name\":\"app_open\""), std::string::npos) << lines[0];
 }
 
 TEST(LocalAnalytics, TheDependencyCheckFinishesOnAWorkerThread) {

@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <thread>
 
 #include "platform/base/log.h"
+#include "services/settings.h"
 #include "support/harness.h"
 
 namespace ink {
@@ -92,6 +94,24 @@ TEST_F(Opener, AMissingProgramIsAFailureWithALogLine) {
   EXPECT_TRUE(log.contains("cannot start"));
   auto opener = desktopUriOpener(o);
   EXPECT_FALSE(opener("https://store.example.com/"));
+}
+
+// The executable's opener is the program the build settings name, from the file or from
+// INKFALL_URI_OPENER.
+TEST_F(Opener, TheBuildSettingsNameTheOpenerProgram) {
+  std::ofstream(dir.path() / "settings.json") << R"({"uriOpener": "/nowhere/opener"})";
+  ::setenv("INKFALL_URI_OPENER", script.c_str(), 1);
+  BuildSettings fromEnv = BuildSettings::load(dir.path());
+  ::unsetenv("INKFALL_URI_OPENER");
+  EXPECT_EQ(fromEnv.uriOpener, script.string());
+  EXPECT_EQ(BuildSettings::load(dir.path()).uriOpener, "/nowhere/opener");
+
+  testing::Harness h(false);
+  Settings::install(h.engine(), fromEnv);
+  useDesktopOpener(h.engine());
+  ASSERT_TRUE(h.engine().uriOpener);
+  ASSERT_TRUE(h.engine().uriOpener("https://store.example.com/apps/inkfall"));
+  EXPECT_EQ(waitForArgs(), "https://store.example.com/apps/inkfall\n");
 }
 
 }  // namespace

@@ -41,12 +41,24 @@ std::string fakePngHeader(uint32_t w, uint32_t h) {
   return b;
 }
 
+// A GIF whose header claims w × h and whose one image block is bw × bh, with `before` (an
+// extension, stray bytes) ahead of the block and a few bytes of picture data in it.
+std::string gifBytes(int w, int h, int bw, int bh, const std::string& before = "") {
+  auto le = [](int v) { return std::string{char(v & 0xff), char((v >> 8) & 0xff)}; };
+  std::string b = "GIF89a" + le(w) + le(h) + std::string("\0\0\0", 3);  // no colour table
+  b += before;
+  b += "\x2c" + le(0) + le(0) + le(bw) + le(bh) + std::string(1, '\0');
+  b += std::string("\x02\x02\x4c\x01\x00", 5);  // code size 2, one 2-byte sub-block, end
+  return b + ";";
+}
+
 class Promotion : public ::testing::Test {
  protected:
   Promotion() {
     ink::BuildSettings s;
     s.pictureMaxBytes = 20000;
     s.pictureMaxSide = 512;
+    s.pictureMaxPixels = 512 * 256;
     s.pictureTimeoutSeconds = 0.5;
     ink::Settings::install(h.engine(), s);
     fakes.install(h.engine());
@@ -146,13 +158,24 @@ TEST_F(Promotion, ABadDownloadShowsNoBanner) {
   server.route("/broken.png", {200, fakePngHeader(32, 32)});
   server.route("/cut.png", {200, good.substr(0, good.size() / 2)});
   server.route("/slow.png", {200, good, "image/png", 2.0});
+  // A 16 × 16 header and an 8000² image block: the block is what would be decoded.
+  std::string blockGif = gifBytes(16, 16, 8000, 8000, std::string("\x21\xf9\x04\0\0\0\0\0", 8));
+  EXPECT_EQ(blockGif.size(), 37u);
+  server.route("/block.gif", {200, blockGif, "image/gif"});
+  server.route("/wide.png", {200, fakePngHeader(500, 400)});
   struct Case {
     const char* path;
     const char* why;
   } cases[] = {
-      {"/missing.png", "download failed"}, {"/big.png", "download failed"}, {"/text", "not a PNG"},
-      {"/huge.png", "100000 x 100000"},    {"/broken.png", "decode"},       {"/cut.png", "decode"},
+      {"/missing.png", "download failed"},
+      {"/big.png", "download failed"},
+      {"/text", "not a PNG"},
+      {"/huge.png", "100000 x 100000"},
+      {"/broken.png", "decode"},
+      {"/cut.png", "decode"},
       {"/slow.png", "download failed"},
+      {"/block.gif", "the picture is 8000 x 8000 pixels, more than 512 a side"},
+      {"/wide.png", "the picture is 500 x 400 pixels, more than 131072 pixels"},
   };
   for (auto& c : cases) {
     LogCapture log;
@@ -164,6 +187,13 @@ TEST_F(Promotion, ABadDownloadShowsNoBanner) {
     EXPECT_TRUE(log.contains(c.why)) << c.path;
     EXPECT_TRUE(log.contains("no banner")) << c.path;
   }
+  // Refused by their size, never handed to a decoder.
+  LogCapture log;
+  for (const char* path : {"/block.gif", "/wide.png"}) {
+    setup("https://games.example.com/ink", server.url(path));
+    ASSERT_TRUE(waitForDownload());
+  }
+  EXPECT_FALSE(log.contains("decode"));
 }
 
 TEST_F(Promotion, OnlyWebLinksAndWebPicturesAreUsed) {
@@ -230,6 +260,13 @@ TEST(PictureSize, HeadersAreReadWithoutDecoding) {
       {"gif", gif, 320, 200},
       {"bmp", bmp, 32, 16},
       {"jpeg", jpeg, 160, 120},
+      {"gif with a huge image block", gifBytes(16, 16, 8000, 8000), 8000, 8000},
+      {"gif block after an extension and stray bytes",
+       gifBytes(16, 16, 30, 900,
+                std::string("\x21\xfe\x03"
+                            "abc\0zz",
+                            8)),
+       30, 900},
       {"text", "hello", 0, 0},
       {"cut png", fakePngHeader(1, 1).substr(0, 20), 0, 0},
       {"jpeg without a frame", std::string("\xff\xd8\xff\xd9", 4), 0, 0},
@@ -245,6 +282,22 @@ TEST(PictureSize, HeadersAreReadWithoutDecoding) {
       EXPECT_EQ(size->second, c.h) << c.name;
     }
   }
+}
+
+// Each format goes to its own decoder only: a file is decoded as what it was checked as.
+TEST(PictureDecode, OnlyTheNamedFormatsDecoder) {
+  ink::testing::TempDir dir;
+  std::string png = pngBytes(37, 21, dir.path());
+  ink::DecodedPicture ok = ink::Texture::decodePixels(png.data(), png.size(), "PNG");
+  ASSERT_TRUE(ok.ok()) << ok.error;
+  EXPECT_EQ(ok.width, 37);
+  EXPECT_EQ(ok.height, 21);
+  EXPECT_EQ(ok.rgba.size(), 37u * 21 * 4);
+  EXPECT_FALSE(ink::Texture::decodePixels(png.data(), png.size(), "GIF").ok());
+  EXPECT_FALSE(ink::Texture::decodePixels(png.data(), png.size(), "TGA").ok());
+  EXPECT_EQ(PromotionManager::pictureFormat(png), "PNG");
+  EXPECT_EQ(PromotionManager::pictureFormat(gifBytes(1, 1, 1, 1)), "GIF");
+  EXPECT_EQ(PromotionManager::pictureFormat("<svg/>"), "");
 }
 
 }  // namespace

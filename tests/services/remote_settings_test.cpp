@@ -130,6 +130,37 @@ TEST_F(RemoteSettings, FailedOrMalformedFetchesChangeNothing) {
   }
 }
 
+// What a server sends is refused with the JSON path of its first fault, never an exception.
+TEST(RemoteSettingsParser, PlainValuesAreTakenAnythingElseNamesItsPath) {
+  LocalRemoteConfig::Values values;
+  std::string why;
+  ASSERT_TRUE(LocalRemoteConfig::parse(
+      R"({"game_time_show_ad": 30, "image_url_game": "https://x/y.png", "on": true, "f": 0.5})",
+      values, why))
+      << why;
+  EXPECT_EQ(values["game_time_show_ad"], "30");
+  EXPECT_EQ(values["image_url_game"], "https://x/y.png");
+  EXPECT_EQ(values["on"], "true");
+  struct Bad {
+    std::string body;
+    const char* why;
+  } bad[] = {
+      {R"({"a": )" + std::string(100000, '[') + std::string(100000, ']') + "}",
+       "not JSON: /a/0: nested deeper than 2 levels"},
+      {R"({"game_time_show_ad": 1e400})", "not JSON: /game_time_show_ad: number out of range"},
+      {R"({"a/b": {"seconds": 0}})", "/a~1b: not a string, number or boolean"},
+      {R"({"a": null})", "/a: not a string, number or boolean"},
+      {R"([1, 2])", "/: not a JSON object of settings"},
+      {"{\"a\": 1", "not JSON: line 1, column 8: syntax error"},
+  };
+  for (const Bad& b : bad) {
+    values.clear();
+    EXPECT_FALSE(LocalRemoteConfig::parse(b.body, values, why)) << b.body.substr(0, 80);
+    EXPECT_EQ(why.rfind(b.why, 0), 0u) << why;
+    EXPECT_TRUE(values.empty());
+  }
+}
+
 TEST_F(RemoteSettings, ASlowServerNeverHoldsUpAFrameAndTheLimitEndsTheFetch) {
   LoopbackServer server;
   // Generous times, so a loaded machine (sanitizers, parallel tests) cannot blur the order:

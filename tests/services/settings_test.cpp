@@ -95,6 +95,32 @@ TEST(BuildSettings, ABrokenFileGivesTheDefaultsWithOneLine) {
   EXPECT_EQ(log.lines().size(), 1u);
 }
 
+// Files that would crash a reader or overflow a number: the defaults, and one line with the
+// file and the JSON path.
+TEST(BuildSettings, DeepNestingAndHugeNumbersGiveTheDefaultsWithTheirPath) {
+  struct Case {
+    std::string text;
+    const char* line;
+  } cases[] = {
+      {R"({"storeUri": )" + std::string(100000, '[') + std::string(100000, ']') + "}",
+       "settings.json: /storeUri/0/0/0"},
+      {R"({"fetchTimeoutSeconds": 1e400})",
+       "settings.json: /fetchTimeoutSeconds: number out of range"},
+      {R"({"configMaxBytes": 5000000000})",
+       "settings.json: /configMaxBytes: expected a whole number"},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    std::ofstream(dir.path() / "settings.json") << c.text;
+    LogCapture log;
+    BuildSettings s = BuildSettings::load(dir.path());
+    EXPECT_EQ(s.fetchTimeoutSeconds, BuildSettings{}.fetchTimeoutSeconds);
+    EXPECT_EQ(s.configMaxBytes, BuildSettings{}.configMaxBytes);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find(c.line), std::string::npos) << log.lines()[0].substr(0, 200);
+  }
+}
+
 TEST(BuildSettings, TheSdkKeyIsNeverQuotedEvenWhenSomethingIsWrongNearIt) {
   testing::TempDir dir;
   std::ofstream(dir.path() / "settings.json") << R"({"adSdkKey": 12345678901234})";
@@ -107,6 +133,13 @@ TEST(BuildSettings, TheSdkKeyIsNeverQuotedEvenWhenSomethingIsWrongNearIt) {
     EXPECT_EQ(l.find("12345678901234"), std::string::npos) << l;
     EXPECT_EQ(l.find("env-secret"), std::string::npos) << l;
   }
+  // A syntax error right after the key names the place, not what it read there.
+  std::ofstream(dir.path() / "settings.json") << R"({"adSdkKey": "file-secret-value-0123" x})";
+  log.clear();
+  BuildSettings::load(dir.path());
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_NE(log.lines()[0].find("line 1, column"), std::string::npos) << log.lines()[0];
+  EXPECT_EQ(log.lines()[0].find("file-secret"), std::string::npos) << log.lines()[0];
 }
 
 TEST(FileUrl, PercentEncodesWhatAUrlCannotHold) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <thread>
 
 #include "platform/base/log.h"
 
@@ -194,10 +195,15 @@ class SdlAudioDevice final : public AudioDevice {
     const char* driver = SDL_GetCurrentAudioDriver();
     Log::info("audio: " + std::string(driver ? driver : "?") + " driver, " +
               std::to_string(d->freq_) + " Hz, " + std::to_string(d->channels_) + " channels");
+    // Someone will hear the game: its sounds are made now, away from the frames. A sound played
+    // before its clip is ready waits for it (AudioClip makes each once, whoever asks first).
+    d->warmer_ = std::thread([dev = d.get()] { AudioClip::preloadAll(&dev->stopWarming_); });
     return d;
   }
 
   ~SdlAudioDevice() override {
+    stopWarming_ = true;
+    if (warmer_.joinable()) warmer_.join();
     Mix_HaltChannel(-1);
     for (auto& [clip, c] : chunks_) Mix_FreeChunk(c.chunk);
     chunks_.clear();
@@ -323,6 +329,8 @@ class SdlAudioDevice final : public AudioDevice {
   int channels_ = 0;
   bool warnedChannels_ = false;
   bool warnedPlay_ = false;
+  std::thread warmer_;  // makes the clips' samples once the device is open
+  std::atomic<bool> stopWarming_{false};
   static inline bool open_ = false;
 };
 

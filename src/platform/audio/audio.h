@@ -11,8 +11,10 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,44 +30,60 @@ namespace ink {
 // ------------------------------------------------------------------------------ clips
 
 // Mono PCM, floats in −1..1.
+//
+// A clip made from a recipe knows its length at once and makes its samples the first time they
+// are asked for (any thread; once per process). Whether a sound is playing is decided from the
+// length alone, so a game with no sound device open never makes them at all; the SDL device
+// makes them on a thread of its own as soon as it opens, so the first play does not wait.
 class AudioClip {
  public:
   static constexpr int kSampleRate = 44100;  // Hz
 
+  // A recipe makes a clip's samples (mono, kSampleRate); the game registers its sounds as
+  // recipes from static initialisers, before any engine starts.
+  using Recipe = std::vector<float> (*)();
+
   AudioClip(std::string name, std::vector<float> samples, bool loopable,
             int sampleRate = kSampleRate);
+  // Made from `make` when first asked for; `frames` is how long the recipe makes it.
+  AudioClip(std::string name, size_t frames, Recipe make, bool loopable);
 
   const std::string& name() const { return name_; }
   int sampleRate() const { return sampleRate_; }
-  const std::vector<float>& samples() const { return samples_; }
-  size_t frames() const { return samples_.size(); }
-  double duration() const { return double(samples_.size()) / sampleRate_; }  // seconds
+  const std::vector<float>& samples() const;
+  bool made() const;  // the samples exist (a recipe clip that nobody asked yet: false)
+  size_t frames() const { return frames_; }
+  double duration() const { return double(frames_) / sampleRate_; }  // seconds
   // Made so that its last sample runs into its first without a click.
   bool loopable() const { return loopable_; }
   // Whether a one-shot started `elapsed` seconds ago has played all of its samples. Counted in
   // whole samples so that every backend and the game agree on the frame it ends in.
   bool finishedAfter(double elapsed) const;
 
-  // A recipe makes a clip's samples (mono, kSampleRate); the game registers its sounds as
-  // recipes from static initialisers, before any engine starts. A second recipe of the same
-  // name replaces the first.
-  using Recipe = std::vector<float> (*)();
-  static void addRecipe(const std::string& name, Recipe make, bool loopable);
-  // Clips made from their recipes on first use and cached (the game's: "tick", "knock",
-  // "crackle", "jingle", "scratch", "click", "music", "whoosh", "coin", "engine", "reverse").
-  // Null for a name that has no recipe (and was not added with add()).
+  // `seconds`: the length the recipe makes (rounded to whole samples). A second recipe of the
+  // same name replaces the first.
+  static void addRecipe(const std::string& name, Recipe make, bool loopable, double seconds);
+  // Clips of the recipes, cached (the game's: "tick", "knock", "crackle", "jingle", "scratch",
+  // "click", "music", "whoosh", "coin", "engine", "reverse"); their samples are made when first
+  // asked for. Null for a name that has no recipe (and was not added with add()).
   static std::shared_ptr<const AudioClip> named(const std::string& name);
   static std::vector<std::string> names();  // built in and added, sorted
-  // Makes every recipe's clip now (start-up), so that the first play does not hitch.
-  static void preloadAll();
+  // Makes every recipe clip's samples now, stopping early when `stop` turns true.
+  static void preloadAll(const std::atomic<bool>* stop = nullptr);
   // Adds (or replaces) a clip under its name.
   static void add(std::shared_ptr<const AudioClip> clip);
-  // The synthesiser itself, uncached; null for an unknown name.
+  // The synthesiser itself, uncached, samples made now; null for an unknown name.
   static std::shared_ptr<const AudioClip> synthesize(const std::string& name);
+  // Engine-internal (benchmarks of a first start): forgets the cached clips.
+  static void forgetCached();
 
  private:
   std::string name_;
-  std::vector<float> samples_;
+  size_t frames_;
+  Recipe make_ = nullptr;
+  mutable std::once_flag once_;
+  mutable std::atomic<bool> made_{false};
+  mutable std::vector<float> samples_;
   bool loopable_;
   int sampleRate_;
 };

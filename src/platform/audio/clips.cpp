@@ -13,6 +13,7 @@ namespace {
 struct Recipe {
   AudioClip::Recipe make;
   bool loopable;
+  size_t frames;
 };
 
 // Filled from static initialisers of the game; read after main starts.
@@ -32,27 +33,57 @@ Cache& cache() {
 
 }  // namespace
 
-void AudioClip::addRecipe(const std::string& name, Recipe make, bool loopable) {
-  assert(make);
-  recipes()[name] = {make, loopable};
+void AudioClip::addRecipe(const std::string& name, Recipe make, bool loopable, double seconds) {
+  assert(make && seconds > 0);
+  recipes()[name] = {make, loopable, size_t(std::llround(seconds * kSampleRate))};
 }
 
 AudioClip::AudioClip(std::string name, std::vector<float> samples, bool loopable, int sampleRate)
     : name_(std::move(name)),
+      frames_(samples.size()),
+      made_(true),
       samples_(std::move(samples)),
       loopable_(loopable),
       sampleRate_(sampleRate) {
   assert(sampleRate_ > 0);
 }
 
+AudioClip::AudioClip(std::string name, size_t frames, Recipe make, bool loopable)
+    : name_(std::move(name)),
+      frames_(frames),
+      make_(make),
+      loopable_(loopable),
+      sampleRate_(kSampleRate) {
+  assert(make_);
+}
+
+const std::vector<float>& AudioClip::samples() const {
+  if (!made_.load(std::memory_order_acquire)) {
+    std::call_once(once_, [this] {
+      std::vector<float> s = make_();
+      // The length was promised up front: whatever the recipe made, the clip keeps it.
+      assert(s.size() == frames_);
+      s.resize(frames_);
+      samples_ = std::move(s);
+      made_.store(true, std::memory_order_release);
+    });
+  }
+  return samples_;
+}
+
+bool AudioClip::made() const { return made_.load(std::memory_order_acquire); }
+
 bool AudioClip::finishedAfter(double elapsed) const {
-  return std::llround(elapsed * sampleRate_) >= int64_t(samples_.size());
+  return std::llround(elapsed * sampleRate_) >= int64_t(frames_);
 }
 
 std::shared_ptr<const AudioClip> AudioClip::synthesize(const std::string& name) {
   auto it = recipes().find(name);
   if (it == recipes().end()) return nullptr;
-  return std::make_shared<const AudioClip>(name, it->second.make(), it->second.loopable);
+  auto clip = std::make_shared<const AudioClip>(name, it->second.frames, it->second.make,
+                                                it->second.loopable);
+  clip->samples();
+  return clip;
 }
 
 std::shared_ptr<const AudioClip> AudioClip::named(const std::string& name) {
@@ -61,10 +92,12 @@ std::shared_ptr<const AudioClip> AudioClip::named(const std::string& name) {
     std::lock_guard<std::mutex> lock(c.mutex);
     if (auto it = c.clips.find(name); it != c.clips.end()) return it->second;
   }
-  // Synthesised outside the lock; if two threads race, the first one stored wins.
-  auto clip = synthesize(name);
-  if (!clip) return nullptr;
+  auto it = recipes().find(name);
+  if (it == recipes().end()) return nullptr;
   std::lock_guard<std::mutex> lock(c.mutex);
+  if (auto found = c.clips.find(name); found != c.clips.end()) return found->second;
+  auto clip = std::make_shared<const AudioClip>(name, it->second.frames, it->second.make,
+                                                it->second.loopable);
   return c.clips.emplace(name, std::move(clip)).first->second;
 }
 
@@ -79,8 +112,17 @@ std::vector<std::string> AudioClip::names() {
   return out;
 }
 
-void AudioClip::preloadAll() {
-  for (auto& [name, r] : recipes()) named(name);
+void AudioClip::preloadAll(const std::atomic<bool>* stop) {
+  for (auto& [name, r] : recipes()) {
+    if (stop && stop->load()) return;
+    if (auto clip = named(name)) clip->samples();
+  }
+}
+
+void AudioClip::forgetCached() {
+  Cache& c = cache();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  c.clips.clear();
 }
 
 void AudioClip::add(std::shared_ptr<const AudioClip> clip) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/base/json_read.h"
 #include "platform/base/log.h"
 #include "platform/core/camera.h"
 #include "platform/core/templates.h"
@@ -64,8 +65,13 @@ std::vector<SceneInfo> readSceneTable(const DataFiles& files) {
   std::string file = files.label("scenes.json");
   std::optional<std::string> text = files.read("scenes.json");
   if (!text) return table;
-  json doc = json::parse(*text, nullptr, false);
-  if (doc.is_discarded() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
+  json doc;
+  std::string why;
+  if (!readJson(*text, doc, &why)) {
+    Log::error(file + ": " + why);
+    return table;
+  }
+  if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
     Log::error(file + ": /scenes: expected a list of scenes");
     return table;
   }
@@ -73,13 +79,14 @@ std::vector<SceneInfo> readSceneTable(const DataFiles& files) {
     const json& s = doc["scenes"][i];
     std::string where = file + ": /scenes/" + std::to_string(i);
     if (!s.is_object() || !s.contains("name") || !s["name"].is_string() || !s.contains("index") ||
-        !s["index"].is_number_integer()) {
+        !s["index"].is_number_integer() || s["index"].get<int64_t>() < 0 ||
+        s["index"].get<int64_t>() > 100000) {
       Log::error(where + ": expected {\"name\": string, \"index\": integer, \"template\": path}");
       continue;
     }
     SceneInfo info;
     info.name = s["name"].get<std::string>();
-    info.buildIndex = s["index"].get<int>();
+    info.buildIndex = int(s["index"].get<int64_t>());
     if (s.contains("template") && s["template"].is_string())
       info.templatePath = s["template"].get<std::string>();
     table.push_back(std::move(info));
@@ -230,6 +237,8 @@ void Engine::tick(double frameTime) {
   // 6. destruction, then scene switch
   for (Scene* s : scenes) s->flushDestroyed();
   switchScene();
+  // Changes a busy save file could not take are tried again: at most one short wait a frame.
+  prefs_->retryPending();
 
   // 7. render
   if (renderer_) renderer_->renderFrame(*this);

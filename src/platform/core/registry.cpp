@@ -40,8 +40,8 @@ Color parseColor(const json& j) {
   if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
     for (auto& v : j)
       if (!v.is_number()) throw FieldError("expected colour channels as numbers 0..1");
-    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(),
-            j.size() == 4 ? j[3].get<float>() : 1.f};
+    return {readNumber(j[0]), readNumber(j[1]), readNumber(j[2]),
+            j.size() == 4 ? readNumber(j[3]) : 1.f};
   }
   throw FieldError("expected a colour (\"#rrggbb[aa]\" or [r, g, b, a]), got " +
                    std::string(j.type_name()));
@@ -58,7 +58,7 @@ Gradient parseGradient(const json& j) {
     for (auto& k : j) {
       if (!k.is_object() || !k.contains("t") || !k.contains("color") || !k["t"].is_number())
         throw FieldError("expected gradient keys {\"t\": 0..1, \"color\": ...}");
-      g.keys.push_back({k["t"].get<float>(), parseColor(k["color"])});
+      g.keys.push_back({readNumber(k["t"]), parseColor(k["color"])});
     }
     std::stable_sort(g.keys.begin(), g.keys.end(), [](auto& a, auto& b) { return a.t < b.t; });
     return g;

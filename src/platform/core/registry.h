@@ -109,13 +109,24 @@ struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<
   }
 };
 
+// Every number a data file gives a float field lies within ±1e6: far beyond any level's metres,
+// pixels or degrees, and small enough that the sums, products and squares made of it downstream
+// (lengths, areas, transforms, Box2D's own sums) stay finite floats.
+inline constexpr double kMaxFieldMagnitude = 1e6;
+
+// A number for a float field; throws FieldError for anything else or anything out of range.
+inline float readNumber(const json& j) {
+  if (!j.is_number()) fieldFail("a number", j);
+  double v = j.get<double>();
+  if (!(std::fabs(v) <= kMaxFieldMagnitude))
+    throw FieldError("expected a number from -1000000 to 1000000, got " + j.dump());
+  return float(v);
+}
+
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static const char* name() { return "a number"; }
-  static void read(const json& j, T& out, FieldContext&) {
-    if (!j.is_number()) fieldFail(name(), j);
-    out = j.get<T>();
-  }
+  static void read(const json& j, T& out, FieldContext&) { out = T(readNumber(j)); }
 };
 
 template <>
@@ -133,7 +144,7 @@ struct FieldTraits<Vec2> {
   static void read(const json& j, Vec2& out, FieldContext&) {
     if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
       throw FieldError(std::string("expected ") + name());
-    out = {j[0].get<float>(), j[1].get<float>()};
+    out = {readNumber(j[0]), readNumber(j[1])};
   }
 };
 
@@ -145,7 +156,7 @@ struct FieldTraits<Vec3> {
       throw FieldError(std::string("expected ") + name());
     for (auto& v : j)
       if (!v.is_number()) throw FieldError(std::string("expected ") + name());
-    out = {j[0].get<float>(), j[1].get<float>(), j.size() == 3 ? j[2].get<float>() : 0.f};
+    out = {readNumber(j[0]), readNumber(j[1]), j.size() == 3 ? readNumber(j[2]) : 0.f};
   }
 };
 

@@ -8,8 +8,11 @@
 // Instantiation repeats pass 3 for real and hands the tree to the scene, which wakes it.
 #include "platform/core/templates.h"
 
+#include <cmath>
+#include <cstdio>
 #include <sstream>
 
+#include "platform/base/json_read.h"
 #include "platform/core/scene.h"
 
 namespace ink {
@@ -34,25 +37,33 @@ std::string joinNames(const std::vector<std::string>& names) {
   return out.empty() ? "none" : out;
 }
 
-std::string escapeToken(const std::string& key) {
-  std::string out;
-  for (char c : key) {
-    if (c == '~')
-      out += "~0";
-    else if (c == '/')
-      out += "~1";
-    else
-      out += c;
-  }
-  return out;
-}
+std::string escapeToken(const std::string& key) { return jsonPointerToken(key); }
 
 std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
+
+// How far from the origin an object may be placed, in world units (metres; pixels for
+// interface objects): a level is tens of metres wide, and Box2D's float maths must stay finite
+// for whatever a parent's scale makes of it.
+constexpr double kMaxCoordinate = 1e5;
+constexpr double kMaxScale = 1e3;  // per axis, either sign
+
+// 100000 → "100000", 0.5 → "0.5".
+std::string shortNumber(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.15g", v);
+  return buf;
+}
 
 std::string where(const TemplateSource& s, const TemplateComponent* c = nullptr) {
   std::string out = s.file + ": " + (s.pointer.empty() ? "/" : s.pointer);
   if (c && c->type) out += " (" + c->type->name + ")";
   return out;
+}
+
+// Closes a message about a component's value with the object it sits on: the JSON path gives
+// indices, a level designer looks for names.
+std::string onObject(const TemplateComponent* c) {
+  return c && !c->object.empty() ? " (object \"" + c->object + "\")" : "";
 }
 
 bool validResourcePath(std::string_view path) { return validDataPath(path); }
@@ -75,82 +86,6 @@ bool splitObjectPath(const std::string& path, std::vector<std::string>& parts) {
     start = slash + 1;
   }
 }
-
-// The line and column of a parse error, and its text without the library's prefix.
-std::string describeParseError(const json::parse_error& e, std::string_view text) {
-  size_t line = 1, column = 1;
-  size_t end = std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
-  for (size_t i = 0; i < end; ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  std::string what = e.what();
-  size_t colon = what.find("column ");
-  if (colon != std::string::npos) colon = what.find(": ", colon);
-  std::string detail = colon == std::string::npos ? what : what.substr(colon + 2);
-  // A value followed by anything but "," or the closing bracket is nearly always a comma
-  // forgotten at the end of the previous line.
-  if (detail.find("; expected '}'") != std::string::npos ||
-      detail.find("; expected ']'") != std::string::npos)
-    detail += " (a missing comma?)";
-  return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + detail;
-}
-
-// The parser keeps the last of two equal keys without a word; in a hand-written file that is
-// nearly always a slip (two override entries for "MainUI"), so the first repeat is reported.
-struct DuplicateKeys {
-  struct Frame {
-    bool array = false;
-    size_t index = 0;
-    std::string key;
-    std::vector<std::string> keys;
-  };
-  std::vector<Frame> frames;
-  std::string first;  // JSON pointer of the first repeated key
-  std::string key;
-
-  void see(nlohmann::json::parse_event_t event, const ojson& parsed) {
-    using E = nlohmann::json::parse_event_t;
-    switch (event) {
-      case E::object_start:
-      case E::array_start:
-        frames.push_back({event == E::array_start, 0, "", {}});
-        break;
-      case E::key: {
-        Frame& top = frames.back();
-        top.key = parsed.get<std::string>();
-        bool repeated = false;
-        for (auto& k : top.keys) repeated = repeated || k == top.key;
-        if (repeated && first.empty()) {
-          first = pointer();
-          key = top.key;
-        }
-        top.keys.push_back(top.key);
-        break;
-      }
-      case E::object_end:
-      case E::array_end:
-        frames.pop_back();
-        elementDone();
-        break;
-      case E::value:
-        elementDone();
-        break;
-    }
-  }
-  void elementDone() {
-    if (!frames.empty() && frames.back().array) ++frames.back().index;
-  }
-  std::string pointer() const {
-    std::string out;
-    for (auto& f : frames) out += "/" + (f.array ? std::to_string(f.index) : escapeToken(f.key));
-    return out;
-  }
-};
 
 }  // namespace
 
@@ -223,9 +158,13 @@ class TemplateBuilder : public FieldContext {
       }
       std::string problem;
       GameObject* target = find(p, problem);
-      if (!target) throw TemplateError(where(p.at.field->source, p.at.component) + ": " + problem);
+      if (!target)
+        throw TemplateError(where(p.at.field->source, p.at.component) + ": " + problem +
+                            onObject(p.at.component));
       std::string err = p.done(target);
-      if (!err.empty()) throw TemplateError(where(p.at.field->source, p.at.component) + ": " + err);
+      if (!err.empty())
+        throw TemplateError(where(p.at.field->source, p.at.component) + ": " + err +
+                            onObject(p.at.component));
     }
     pending_.clear();
   }
@@ -238,9 +177,10 @@ class TemplateBuilder : public FieldContext {
       throw TemplateError(std::string(e.what()) + " (referenced from " + where(f.source, &spec) +
                           ")");
     } catch (const FieldError& e) {
-      throw TemplateError(where(f.source, &spec) + ": " + e.what());
+      throw TemplateError(where(f.source, &spec) + ": " + e.what() + onObject(&spec));
     } catch (const std::exception& e) {
-      throw TemplateError(where(f.source, &spec) + ": invalid value: " + e.what());
+      throw TemplateError(where(f.source, &spec) + ": invalid value: " + e.what() +
+                          onObject(&spec));
     }
   }
 
@@ -260,9 +200,11 @@ class TemplateBuilder : public FieldContext {
     try {
       fn();
     } catch (const FieldError& e) {
-      throw TemplateError(where(at.field->source, at.component) + ": " + e.what());
+      throw TemplateError(where(at.field->source, at.component) + ": " + e.what() +
+                          onObject(at.component));
     } catch (const std::exception& e) {
-      throw TemplateError(where(at.field->source, at.component) + ": invalid value: " + e.what());
+      throw TemplateError(where(at.field->source, at.component) + ": invalid value: " + e.what() +
+                          onObject(at.component));
     }
   }
 
@@ -412,8 +354,8 @@ class TemplateReader {
     if (j.contains("layer")) {
       const ojson& v = j["layer"];
       if (!v.is_number_integer() || v.get<int64_t>() < 0 || v.get<int64_t>() > 31)
-        fail(ptr + "/layer", "expected a layer number 0-31, got " + v.dump());
-      o.layer = v.get<int>();
+        fail(ptr + "/layer", "expected a layer number 0-31, got " + jsonBrief(v));
+      o.layer = int(v.get<int64_t>());
     }
     if (j.contains("active")) {
       if (!j["active"].is_boolean())
@@ -421,14 +363,15 @@ class TemplateReader {
              "expected true or false, got " + std::string(j["active"].type_name()));
       o.active = j["active"].get<bool>();
     }
-    if (j.contains("position")) o.position = readVector(j["position"], ptr + "/position", 0, false);
+    if (j.contains("position"))
+      o.position = readVector(j["position"], ptr + "/position", 0, false, kMaxCoordinate);
     if (j.contains("rotation")) {
       if (!j["rotation"].is_number())
         fail(ptr + "/rotation",
              "expected a number (degrees), got " + std::string(j["rotation"].type_name()));
-      o.rotation = j["rotation"].get<float>();
+      o.rotation = readNumber(j["rotation"], ptr + "/rotation", kMaxFieldMagnitude);
     }
-    if (j.contains("scale")) o.scale = readVector(j["scale"], ptr + "/scale", 1, true);
+    if (j.contains("scale")) o.scale = readVector(j["scale"], ptr + "/scale", 1, true, kMaxScale);
   }
 
   std::string readString(const ojson& v, const std::string& ptr) {
@@ -436,16 +379,35 @@ class TemplateReader {
     return v.get<std::string>();
   }
 
-  // [x, y] or [x, y, z]; `uniform` also takes one number for x and y.
-  Vec3 readVector(const ojson& v, const std::string& ptr, float defaultZ, bool uniform) {
-    if (uniform && v.is_number()) return {v.get<float>(), v.get<float>(), defaultZ};
+  // A number within ±limit (a JSON number is already known).
+  float readNumber(const ojson& v, const std::string& ptr, double limit) {
+    double d = v.get<double>();
+    if (!(std::fabs(d) <= limit))
+      fail(ptr, "expected a number from " + shortNumber(-limit) + " to " + shortNumber(limit) +
+                    ", got " + v.dump());
+    return float(d);
+  }
+
+  // [x, y] or [x, y, z] with every part within ±limit; `uniform` also takes one number for x
+  // and y.
+  Vec3 readVector(const ojson& v, const std::string& ptr, float defaultZ, bool uniform,
+                  double limit) {
+    if (uniform && v.is_number()) {
+      float f = readNumber(v, ptr, limit);
+      return {f, f, defaultZ};
+    }
     bool ok = v.is_array() && (v.size() == 2 || v.size() == 3);
     if (ok)
       for (auto& c : v) ok = ok && c.is_number();
     if (!ok)
       fail(ptr, std::string("expected [x, y] or [x, y, z]") + (uniform ? " or a number" : "") +
-                    ", got " + v.dump());
-    return {v[0].get<float>(), v[1].get<float>(), v.size() == 3 ? v[2].get<float>() : defaultZ};
+                    ", got " + jsonBrief(v));
+    Vec3 out{0, 0, defaultZ};
+    for (size_t i = 0; i < v.size(); ++i)
+      (i == 0   ? out.x
+       : i == 1 ? out.y
+                : out.z) = readNumber(v[i], ptr + "/" + std::to_string(i), limit);
+    return out;
   }
 
   void readChildren(TemplateObject& o, const ojson& list, const std::string& ptr, int depth) {
@@ -463,6 +425,7 @@ class TemplateReader {
            "expected a list of components [{\"type\": ...}], got " + std::string(list.type_name()));
     for (size_t i = 0; i < list.size(); ++i) {
       o.components.push_back(readComponent(list[i], ptr + "/" + std::to_string(i), depth));
+      o.components.back().object = o.name;
       prober_.probe(o.components.back());
     }
   }
@@ -636,6 +599,7 @@ class TemplateReader {
         fail(sptr, "expected {\"<field>\": value}, got " + std::string(fields.type_name()), c.type);
       if (fields.contains("type"))
         fail(sptr, "the type of an included component cannot be changed", c.type);
+      c.object = o.name;
       readComponentFields(c, fields, sptr, scopeUp, false);
       prober_.probe(c);
     }
@@ -705,7 +669,8 @@ bool Templates::exists(std::string_view resourcePath) const {
 Prefab Templates::load(std::string_view resourcePath, std::string* error) {
   Failure why;
   Prefab p = loadNested(resourcePath, false, &why);
-  if (!p && error) *error = why.nested ? why.message : labelFor(resourcePath) + ": " + why.message;
+  if (!p && error)
+    *error = oneLine(why.nested ? why.message : labelFor(resourcePath) + ": " + why.message);
   return p;
 }
 
@@ -766,22 +731,14 @@ Prefab Templates::loadNested(std::string_view resourcePath, bool forInclude, Fai
 
 bool Templates::readText(Template& t, std::string_view text, std::string* error) {
   ojson doc;
-  DuplicateKeys duplicates;
-  try {
-    doc = ojson::parse(
-        text.begin(), text.end(),
-        [&duplicates](int, nlohmann::json::parse_event_t event, ojson& parsed) {
-          duplicates.see(event, parsed);
-          return true;
-        },
-        true, /*ignore_comments=*/true);
-  } catch (const json::parse_error& e) {
-    *error = t.file_ + ": " + describeParseError(e, text);
-    return false;
-  }
-  if (!duplicates.first.empty()) {
-    *error = t.file_ + ": " + duplicates.first + ": " + inQuotes(duplicates.key) +
-             " is given twice in one object (only the last would count)";
+  JsonReadOptions options;
+  options.comments = true;
+  // The parser keeps the last of two equal keys without a word; in a hand-written file that is
+  // nearly always a slip (two override entries for "MainUI"), so a repeat is reported.
+  options.refuseDuplicateKeys = true;
+  std::string why;
+  if (!readJson(text, doc, &why, options)) {
+    *error = t.file_ + ": " + why;
     return false;
   }
   return readDocument(t, doc, error);
@@ -810,7 +767,7 @@ Prefab Templates::parse(const nlohmann::ordered_json& document, const std::strin
   t->file_ = fileLabel;
   std::string err;
   if (!readDocument(*t, document, &err)) {
-    if (error) *error = err;
+    if (error) *error = oneLine(err);
     return nullptr;
   }
   t->ready_ = true;
@@ -823,7 +780,7 @@ Prefab Templates::parseText(std::string_view text, const std::string& fileLabel,
   t->file_ = fileLabel;
   std::string err;
   if (!readText(*t, text, &err)) {
-    if (error) *error = err;
+    if (error) *error = oneLine(err);
     return nullptr;
   }
   t->ready_ = true;
@@ -856,7 +813,7 @@ std::unique_ptr<GameObject> Templates::build(const Template& t, std::string* err
     b.resolveAll();
     return tree;
   } catch (const std::exception& e) {
-    if (error) *error = e.what();
+    if (error) *error = oneLine(e.what());
     return nullptr;
   }
 }
@@ -896,7 +853,7 @@ bool Templates::buildScene(const Template& t, Scene& scene, std::string* error) 
     }
     b.resolveAll();
   } catch (const std::exception& e) {
-    if (error) *error = e.what();
+    if (error) *error = oneLine(e.what());
     return false;
   }
   scene.adopt(std::move(trees));

@@ -46,6 +46,7 @@ struct TemplateComponent {
   bool enabled = true;
   std::vector<TemplateField> fields;
   TemplateSource source;
+  std::string object;  // the name of the object carrying it, for messages
 };
 
 struct TemplateObject {

@@ -1,8 +1,10 @@
 #include "platform/io/pointer_script.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
+#include "platform/base/json_read.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/ui/ui.h"
@@ -109,7 +111,7 @@ bool PointerScript::fromJson(const nlohmann::json& v, PointerScript& out, std::s
     if (k != "strokes" && k != "buttons" && k != "keys")
       return fail("/" + k, "unknown key (known: strokes, buttons, keys)");
   PointerScript s;
-  double lastT = -1;
+  double lastT = 0;
   for (size_t i = 0; i < v["strokes"].size(); ++i) {
     const auto& st = v["strokes"][i];
     std::string sp = "/strokes/" + std::to_string(i);
@@ -122,8 +124,14 @@ bool PointerScript::fromJson(const nlohmann::json& v, PointerScript& out, std::s
           !p[2].is_number())
         return fail(pp, "expected [t, x, y] numbers");
       double t = p[0].get<double>();
+      if (!(t >= 0 && t <= kMaxSeconds))
+        return fail(pp + "/0", "expected a time from 0 to 3600 seconds, got " + p[0].dump());
       if (t < lastT) return fail(pp, "times must not go backwards");
       lastT = t;
+      for (size_t c = 1; c <= 2; ++c)
+        if (!(std::fabs(p[c].get<double>()) <= kMaxCoordinate))
+          return fail(pp + "/" + std::to_string(c),
+                      "expected a coordinate from -100000 to 100000, got " + p[c].dump());
       pts.push_back({t, {p[1].get<float>(), p[2].get<float>()}});
     }
     s.strokes.push_back(std::move(pts));
@@ -160,6 +168,23 @@ bool PointerScript::fromJson(const nlohmann::json& v, PointerScript& out, std::s
   }
   out = std::move(s);
   return true;
+}
+
+bool PointerScript::fromText(std::string_view text, PointerScript& out, std::string* error) {
+  nlohmann::json doc;
+  JsonReadOptions options;
+  options.comments = true;
+  if (!readJson(text, doc, error, options)) return false;
+  // A level file works too: its reference solution is the script.
+  if (doc.is_object() && doc.contains("meta") && doc["meta"].is_object() &&
+      doc["meta"].contains("solution")) {
+    if (!fromJson(doc["meta"]["solution"], out, error)) {
+      if (error) *error = "/meta/solution" + *error;
+      return false;
+    }
+    return true;
+  }
+  return fromJson(doc, out, error);
 }
 
 double PointerScript::duration() const {

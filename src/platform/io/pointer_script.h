@@ -6,8 +6,9 @@
 //   {"strokes": [[[t, x, y], [t, x, y], ...], ...],
 //    "buttons": [{"button": "Elevate Up", "from": t, "to": t}, ...],
 //    "keys":    [{"key": "Up", "from": t, "to": t}, ...]}
-//   t: seconds since the level started; x, y: world units. The pointer goes down at a
-//   stroke's first point, moves through the others and comes up at its last.
+//   t: seconds since the level started, 0 to kMaxSeconds, never going backwards; x, y: world
+//   units, within ±kMaxCoordinate. The pointer goes down at a stroke's first point, moves
+//   through the others and comes up at its last.
 //   A button is held by the same pointer: it goes down on the centre of the named UI object at
 //   `from` and comes up there at `to`, so a button hold may not overlap a stroke or another
 //   hold. The name is the object's name, or a path of names ending in it ("Top/Home") when
@@ -18,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/math.h"
@@ -44,6 +46,11 @@ struct HeldInput {
 };
 
 struct PointerScript {
+  // A script lasts at most an hour: a play that long is already far beyond any level, and a
+  // replay ends 30 s after its last point, so a point at t = 1e300 would never let it end.
+  static constexpr double kMaxSeconds = 3600;
+  static constexpr double kMaxCoordinate = 1e5;  // world units, as for placed objects
+
   std::vector<std::vector<PointerPoint>> strokes;
   std::vector<HeldInput> buttons;
   std::vector<HeldInput> keys;
@@ -52,6 +59,9 @@ struct PointerScript {
   nlohmann::json toJson() const;
   // False on failure with `error` naming the JSON path inside `value` ("/strokes/2/0: ...").
   static bool fromJson(const nlohmann::json& value, PointerScript& out, std::string* error);
+  // The text of a script file, or of a level file (its "meta"/"solution" is the script).
+  // False with `error` one line naming the JSON path (the caller adds the file).
+  static bool fromText(std::string_view text, PointerScript& out, std::string* error);
   double duration() const;  // time of the last point or release
   bool operator==(const PointerScript&) const = default;
 };

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <mutex>
 
+#include "platform/base/json_read.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/physics/physics_internal.h"
@@ -48,16 +49,19 @@ std::string PhysicsSettings::parse(const json& doc, PhysicsSettings& out) {
     const json& g = doc["gravity"];
     if (!g.is_array() || g.size() != 2 || !g[0].is_number() || !g[1].is_number())
       return "/gravity: expected [x, y]";
-    s.gravity = {g[0].get<float>(), g[1].get<float>()};
-    if (!finite(s.gravity)) return "/gravity: expected finite numbers";
+    try {
+      s.gravity = {readNumber(g[0]), readNumber(g[1])};
+    } catch (const FieldError& e) {
+      return std::string("/gravity: ") + e.what();
+    }
   }
   for (const char* key : {"velocityIterations", "positionIterations"}) {
     if (!doc.contains(key)) continue;
     const json& v = doc[key];
-    if (!v.is_number_integer() || v.get<int>() < 1 || v.get<int>() > 100)
+    if (!v.is_number_integer() || v.get<int64_t>() < 1 || v.get<int64_t>() > 100)
       return std::string("/") + key + ": expected an integer 1-100";
     (std::string(key) == "velocityIterations" ? s.velocityIterations : s.positionIterations) =
-        v.get<int>();
+        int(v.get<int64_t>());
   }
   if (doc.contains("ignore")) {
     const json& list = doc["ignore"];
@@ -66,11 +70,11 @@ std::string PhysicsSettings::parse(const json& doc, PhysicsSettings& out) {
     for (size_t i = 0; i < list.size(); ++i) {
       const json& p = list[i];
       auto layerOk = [](const json& l) {
-        return l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() < 32;
+        return l.is_number_integer() && l.get<int64_t>() >= 0 && l.get<int64_t>() < 32;
       };
       if (!p.is_array() || p.size() != 2 || !layerOk(p[0]) || !layerOk(p[1]))
         return "/ignore/" + std::to_string(i) + ": expected a pair of layers 0-31";
-      s.ignore.emplace_back(p[0].get<int>(), p[1].get<int>());
+      s.ignore.emplace_back(int(p[0].get<int64_t>()), int(p[1].get<int64_t>()));
     }
   }
   out = s;
@@ -85,9 +89,10 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
   const DataFiles& files = scene.engine().files();
   std::optional<std::string> text = files.read("physics.json");
   if (!text) return;
-  json doc = json::parse(*text, nullptr, false);
-  if (doc.is_discarded()) {
-    Log::error(files.label("physics.json") + ": not valid JSON; physics keeps its defaults");
+  json doc;
+  std::string why;
+  if (!readJson(*text, doc, &why)) {
+    Log::error(files.label("physics.json") + ": " + why + "; physics keeps its defaults");
     return;
   }
   PhysicsSettings s;

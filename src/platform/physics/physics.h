@@ -276,7 +276,11 @@ class Collider2D : public Component {
   // False after data was refused (then the collider has no shape until it gets good data).
   bool valid() const { return error_.empty(); }
   const std::string& error() const { return error_; }
-  // Box2D fixtures this collider has in the world now (pending rebuilds applied first).
+  // Box2D fixtures this collider has in the world now (pending rebuilds applied first). A circle
+  // that lies within a rounded edge collider of its own object (a stroke's circles, within the
+  // edge's simplification tolerance, with the same material) has none: the edge's shapes collide
+  // for it, so a pile of strokes holds a quarter of the contacts. Such a circle still counts for
+  // its body's mass and answers overlapPoint, but queries and notices name the edge.
   int fixtureCount();
   bool overlapPoint(Vec2 worldPoint);
 
@@ -293,6 +297,8 @@ class Collider2D : public Component {
   Collider2D() = default;
   // Geometry changed: fixtures are rebuilt before they are next needed.
   void shapeChanged();
+  // Friction or bounciness changed: a circle may or may not be covered by its edge now.
+  void materialChanged();
   // Data refused: logs once per distinct message and leaves the collider without shape.
   bool accept(const std::string& error);
 
@@ -316,8 +322,9 @@ class Collider2D : public Component {
   size_t worldIndex_ = 0;     // place in the world's list of attached colliders
   Vec2 builtScale_{1, 1};     // object scale of a collider on a static body of its own
   bool attached_ = false;
-  bool dirty_ = false;   // fixtures wait for a rebuild
-  bool queued_ = false;  // in the world's rebuild list
+  bool dirty_ = false;    // fixtures wait for a rebuild
+  bool queued_ = false;   // in the world's rebuild list
+  bool covered_ = false;  // a circle within its object's edge collider: no fixtures of its own
 };
 
 class BoxCollider2D : public Collider2D {

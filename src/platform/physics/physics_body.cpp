@@ -669,8 +669,8 @@ INK_COMPONENT(Rigidbody2D, "Rigidbody2D") {
   t.property("gravityScale", &Rigidbody2D::setGravityScale);
   t.property("bullet", &Rigidbody2D::setBullet);
   t.property("fixedRotation", &Rigidbody2D::setFixedRotation);
-  t.property("linearDamping", &Rigidbody2D::setLinearDamping);
-  t.property("angularDamping", &Rigidbody2D::setAngularDamping);
+  numberAtLeast(t, "linearDamping", &Rigidbody2D::setLinearDamping, 0, "a damping");
+  numberAtLeast(t, "angularDamping", &Rigidbody2D::setAngularDamping, 0, "a damping");
   t.property("velocity", &Rigidbody2D::setVelocity);
   t.property("angularVelocity", &Rigidbody2D::setAngularVelocity);
 }

@@ -281,7 +281,12 @@ void WorldImpl::attach(Collider2D& c) {
 void WorldImpl::detach(Collider2D& c) {
   if (!c.attached_) return;
   destroyFixtures(c);
+  Rigidbody2D* rb = c.body_;
   forget(c);
+  // Circles it covered need shapes of their own now.
+  if (rb && dynamic_cast<EdgeCollider2D*>(&c))
+    for (Collider2D* o : rb->colliders_)
+      if (o->covered_) markDirty(*o);
 }
 
 void WorldImpl::forget(Collider2D& c) {
@@ -326,6 +331,7 @@ void WorldImpl::forget(Collider2D& c) {
   c.attached_ = false;
   c.dirty_ = false;
   c.queued_ = false;
+  c.covered_ = false;
   c.world_ = nullptr;
 }
 
@@ -352,9 +358,45 @@ void WorldImpl::destroyFixtures(Collider2D& c) {
   c.fixtures_.clear();
 }
 
+bool WorldImpl::coveredByEdge(const Collider2D& c) const {
+  auto* circle = dynamic_cast<const CircleCollider2D*>(&c);
+  if (!circle || !c.body_ || c.isTrigger_ || !c.valid() || !colliderToBody(c).identity)
+    return false;
+  for (Collider2D* other : c.body_->colliders_) {
+    auto* edge = dynamic_cast<const EdgeCollider2D*>(other);
+    if (!edge || &edge->gameObject() != &c.gameObject() || edge->isTrigger_ || !edge->valid() ||
+        edge->friction_ != c.friction_ || edge->bounciness_ != c.bounciness_)
+      continue;
+    float R = edge->edgeRadius();
+    if (R <= kSlop) continue;
+    // The edge's shapes follow its simplified points, which stray up to a tenth of its width
+    // from the given ones: a circle on a given point, as wide as the edge, is within it.
+    const std::vector<Vec2>& pts = edge->shapePoints();
+    Vec2 at = circle->offset() - edge->offset();
+    float d = 1e30f;
+    for (size_t i = 0; i + 1 < pts.size(); ++i)
+      d = std::min(d, segmentDistance(at, pts[i], pts[i + 1]));
+    if (d + circle->radius() <= 1.2f * R + 1e-6f) return true;
+  }
+  return false;
+}
+
+void WorldImpl::recheckCovered(const Collider2D& edge) {
+  if (!edge.body_ || !dynamic_cast<const EdgeCollider2D*>(&edge)) return;
+  for (Collider2D* c : edge.body_->colliders_)
+    if (c != &edge && !c->dirty_ && &c->gameObject() == &edge.gameObject() &&
+        dynamic_cast<CircleCollider2D*>(c) && coveredByEdge(*c) != c->covered_)
+      markDirty(*c);
+}
+
 void WorldImpl::buildFixtures(Collider2D& c) {
   b2Body* b = bodyOf(c);
+  c.covered_ = false;
   if (!b || !c.valid()) return;
+  if (coveredByEdge(c)) {
+    c.covered_ = true;
+    return;
+  }
   b2FixtureDef def;
   def.friction = c.friction_;
   def.restitution = c.bounciness_;
@@ -377,6 +419,7 @@ void WorldImpl::rebuild(Collider2D& c, bool keep) {
   keepPairs = wasKeeping;
   buildFixtures(c);
   c.dirty_ = false;
+  recheckCovered(c);
 }
 
 void WorldImpl::refilter(Collider2D& c) {
@@ -425,6 +468,13 @@ void Collider2D::shapeChanged() {
   if (attached_ && world_) world_->impl().markDirty(*this);
 }
 
+void Collider2D::materialChanged() {
+  if (!attached_ || !world_) return;
+  // A circle with the edge's material sheds its own fixtures, or gets them back when they part.
+  if (covered_ || dynamic_cast<CircleCollider2D*>(this)) world_->impl().markDirty(*this);
+  world_->impl().recheckCovered(*this);
+}
+
 bool Collider2D::accept(const std::string& error) {
   if (error == error_) return error.empty();
   error_ = error;
@@ -460,6 +510,7 @@ void Collider2D::setFriction(float friction) {
     return;
   }
   friction_ = friction;
+  materialChanged();
   for (b2Fixture* f : fixtures_) f->SetFriction(friction);
   // Contacts mix their friction when they begin: refresh the ones in progress.
   if (!fixtures_.empty())
@@ -475,6 +526,7 @@ void Collider2D::setBounciness(float bounciness) {
     return;
   }
   bounciness_ = bounciness;
+  materialChanged();
   for (b2Fixture* f : fixtures_) f->SetRestitution(bounciness);
   if (!fixtures_.empty())
     for (b2ContactEdge* ce = fixtures_[0]->GetBody()->GetContactList(); ce; ce = ce->next)
@@ -501,6 +553,11 @@ int Collider2D::fixtureCount() {
 bool Collider2D::overlapPoint(Vec2 p) {
   if (!finite(p)) return false;
   fixtureCount();
+  if (covered_ && body_ && body_->body_) {
+    auto* self = static_cast<CircleCollider2D*>(this);
+    Vec2 local = fromB2(body_->body_->GetLocalPoint(toB2(p)));
+    return distance(local, self->offset()) <= self->radius();
+  }
   for (b2Fixture* f : fixtures_)
     if (f->TestPoint(toB2(p))) return true;
   return false;
@@ -665,9 +722,9 @@ void checked(C& c, const json& j, FieldContext& ctx, std::string (*check)(V), vo
 INK_COMPONENT(Collider2D, "Collider2D") {
   t.property("offset", &Collider2D::setOffset);
   t.property("isTrigger", &Collider2D::setTrigger);
-  t.property("friction", &Collider2D::setFriction);
-  t.property("bounciness", &Collider2D::setBounciness);
-  t.property("density", &Collider2D::setDensity);
+  numberAtLeast(t, "friction", &Collider2D::setFriction, 0, "a friction");
+  numberAtLeast(t, "bounciness", &Collider2D::setBounciness, 0, "a bounciness");
+  numberAtLeast(t, "density", &Collider2D::setDensity, 0, "a density (kg/m²)");
   t.property("sweep", &Collider2D::setSweep);
 }
 

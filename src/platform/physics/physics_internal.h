@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/registry.h"
 #include "platform/physics/physics.h"
 
 namespace ink::physics_detail {
@@ -168,6 +169,11 @@ class WorldImpl : public b2ContactListener, public b2DestructionListener, public
   void destroyFixtures(Collider2D& c);
   void buildFixtures(Collider2D& c);
   void refilter(Collider2D& c);
+  // Whether a solid circle lies within a solid rounded edge collider of the same object, with
+  // the same material (then it needs no fixtures of its own).
+  bool coveredByEdge(const Collider2D& c) const;
+  // An edge's shapes or material changed: its object's circles are looked at again.
+  void recheckCovered(const Collider2D& edge);
   void refilterAll();
   b2Body* bodyOf(const Collider2D& c) const;
   Affine colliderToBody(const Collider2D& c) const;
@@ -234,5 +240,20 @@ class WorldImpl : public b2ContactListener, public b2DestructionListener, public
 void simplifyPolyline(const std::vector<Vec2>& in, float tolerance, std::vector<Vec2>& out);
 // "" or why Box2D's polygon builder would refuse these points (after welding and hulling).
 std::string polygonProblem(const Vec2* points, int count);
+
+// Registers a number field whose setter refuses values below `least` (with a log line, keeping
+// the old value): from a data file such a value is a field error instead, which the loader
+// reports with the file, the JSON path and the object.
+template <class T, class B>
+void numberAtLeast(TypeBuilder<T>& t, const std::string& field, void (B::*set)(float), float least,
+                   const std::string& what) {
+  t.custom(field, [set, least, what](T& c, const json& j, FieldContext&) {
+    float v = readNumber(j);
+    if (!(v >= least))
+      throw FieldError("expected " + what + " of at least " + std::to_string(int(least)) +
+                       ", got " + j.dump());
+    (c.*set)(v);
+  });
+}
 
 }  // namespace ink::physics_detail

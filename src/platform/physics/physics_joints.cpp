@@ -353,7 +353,7 @@ INK_COMPONENT(WheelJoint2D, "WheelJoint2D") {
   t.field("axis", &WheelJoint2D::axis);
   t.property("useMotor", &WheelJoint2D::setUseMotor);
   t.property("motorSpeed", &WheelJoint2D::setMotorSpeed);
-  t.property("maxMotorTorque", &WheelJoint2D::setMaxMotorTorque);
+  numberAtLeast(t, "maxMotorTorque", &WheelJoint2D::setMaxMotorTorque, 0, "a torque (N·m)");
   t.custom("frequency", [](WheelJoint2D& j, const json& v, FieldContext& ctx) {
     float f = 0;
     readField(v, f, ctx);
@@ -372,7 +372,7 @@ INK_COMPONENT(HingeJoint2D, "HingeJoint2D") {
   t.base("Joint2D");
   t.property("useMotor", &HingeJoint2D::setUseMotor);
   t.property("motorSpeed", &HingeJoint2D::setMotorSpeed);
-  t.property("maxMotorTorque", &HingeJoint2D::setMaxMotorTorque);
+  numberAtLeast(t, "maxMotorTorque", &HingeJoint2D::setMaxMotorTorque, 0, "a torque (N·m)");
   t.property("useLimits", &HingeJoint2D::setUseLimits);
   t.custom("lowerAngle", [](HingeJoint2D& j, const json& v, FieldContext& ctx) {
     float a = 0;

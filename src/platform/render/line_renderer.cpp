@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <functional>
 
 namespace ink {
 
@@ -120,33 +121,6 @@ void buildStripCapped(std::span<const Vec2> pts, std::span<const float> widths,
   }
 }
 
-// The piece of a polyline between arc lengths s0 and s1 (cumulative lengths in `cum`), with
-// widths and colours interpolated at the cut ends.
-void slice(std::span<const Vec2> pts, std::span<const float> cum, std::span<const float> w,
-           std::span<const Color> c, float s0, float s1, std::vector<Vec2>& op,
-           std::vector<float>& ow, std::vector<Color>& oc) {
-  op.clear();
-  ow.clear();
-  oc.clear();
-  auto at = [&](float s) {
-    size_t j = std::upper_bound(cum.begin(), cum.end(), s) - cum.begin();
-    j = std::clamp<size_t>(j, 1, pts.size() - 1);
-    float seg = cum[j] - cum[j - 1];
-    float f = seg > 0 ? clamp01((s - cum[j - 1]) / seg) : 0;
-    op.push_back(pts[j - 1] + (pts[j] - pts[j - 1]) * f);
-    ow.push_back(lerp(w[j - 1], w[j], f));
-    oc.push_back(lerp(c[j - 1], c[j], f));
-  };
-  at(s0);
-  for (size_t i = 0; i < pts.size(); ++i)
-    if (cum[i] > s0 && cum[i] < s1) {
-      op.push_back(pts[i]);
-      ow.push_back(w[i]);
-      oc.push_back(c[i]);
-    }
-  at(s1);
-}
-
 }  // namespace
 
 void buildStrip(std::span<const Vec2> points, std::span<const float> widths,
@@ -156,10 +130,307 @@ void buildStrip(std::span<const Vec2> points, std::span<const float> widths,
   buildStripCapped(points, widths, colors, std::max(2, capVertices), true, true, verts, idx);
 }
 
-// ------------------------------------------------------------------ component
+// ------------------------------------------------------------------ growing strips
+
+namespace {
+
+uint8_t u8(float v) { return uint8_t(clamp01(v) * 255.f + 0.5f); }
+
+// A mitered strip with round caps that grows at its end. Its points are committed (final) but
+// for the last, which may be a moving end. The corners of every committed point whose next point
+// is committed too, the segments between them and the start cap are made once and kept; the
+// rest (the tail: at most two corners, two segments and the end cap) is made again by update().
+// Vertices carry an arc length for the gradient (vs), or -1 for the fixed colour.
+class Strip {
+ public:
+  std::vector<Vertex> v;
+  std::vector<int> idx;
+  std::vector<float> vs;
+
+  void reset(int capSegments, bool capStart, bool capEnd, bool fixed, Color colour) {
+    v.clear(), idx.clear(), vs.clear(), pts_.clear();
+    L0_.clear(), L1_.clear(), R0_.clear(), R1_.clear();
+    hasEnd_ = false, stable_ = 0, markV_ = markI_ = 0;
+    caps_ = std::max(2, capSegments), capStart_ = capStart, capEnd_ = capEnd, fixed_ = fixed;
+    proto_ = Vertex::at({}, colour);
+  }
+  // Points on the one before add nothing: they have no direction.
+  void commit(Vec2 p, float s, float hw) {
+    if (!pts_.empty() && (p - pts_.back().p).lengthSquared() <= 1e-12f) return;
+    pts_.push_back({p, s, hw});
+  }
+  void setEnd(Vec2 p, float s, float hw) {
+    if (hasEnd_) pts_.pop_back();
+    hasEnd_ = false;
+    if (!pts_.empty() && (p - pts_.back().p).lengthSquared() <= 1e-12f) return;
+    pts_.push_back({p, s, hw});
+    hasEnd_ = true;
+  }
+  void commitEnd() { hasEnd_ = false; }
+  size_t points() const { return pts_.size(); }
+
+  void update() {
+    v.resize(markV_), vs.resize(markV_), idx.resize(markI_);
+    L0_.resize(size_t(stable_)), L1_.resize(size_t(stable_));
+    R0_.resize(size_t(stable_)), R1_.resize(size_t(stable_));
+    int n = int(pts_.size());
+    if (n == 0) return;
+    if (n == 1) {
+      if (capStart_ || capEnd_) disc(pts_[0]);
+      return;
+    }
+    int committed = n - (hasEnd_ ? 1 : 0);
+    for (; stable_ <= committed - 2; ++stable_) {
+      piece(stable_);
+      markV_ = v.size(), markI_ = idx.size();
+    }
+    for (int k = stable_; k < n; ++k) piece(k);
+    if (capEnd_) {
+      const Pt& e = pts_[size_t(n - 1)];
+      Vec2 d = (e.p - pts_[size_t(n - 2)].p).normalized();
+      cap(e, -perp(d), R1_[size_t(n - 1)], L1_[size_t(n - 1)]);
+    }
+  }
+
+ private:
+  struct Pt {
+    Vec2 p;
+    float s, hw;
+  };
+
+  int vert(Vec2 p, float s) {
+    v.push_back(proto_);
+    v.back().pos = p;
+    vs.push_back(fixed_ ? -1.f : s);
+    return int(v.size()) - 1;
+  }
+  void tri(int a, int b, int c) { idx.insert(idx.end(), {a, b, c}); }
+
+  void piece(int k) {
+    corners(k);
+    if (k > 0) {
+      size_t j = size_t(k);
+      tri(L1_[j - 1], R1_[j - 1], R0_[j]);
+      tri(L1_[j - 1], R0_[j], L0_[j]);
+    }
+    if (k == 0 && capStart_) {
+      Vec2 d = (pts_[1].p - pts_[0].p).normalized();
+      cap(pts_[0], perp(d), L0_[0], R0_[0]);
+    }
+  }
+
+  // Left and right corners of point k; a bevel gives the outer side two.
+  void corners(int k) {
+    int n = int(pts_.size());
+    const Pt& q = pts_[size_t(k)];
+    auto push = [&](int l0, int l1, int r0, int r1) {
+      L0_.push_back(l0), L1_.push_back(l1), R0_.push_back(r0), R1_.push_back(r1);
+    };
+    if (k == 0 || k == n - 1) {
+      Vec2 d = k == 0 ? (pts_[1].p - q.p).normalized() : (q.p - pts_[size_t(n - 2)].p).normalized();
+      Vec2 nrm = perp(d) * q.hw;
+      int l = vert(q.p + nrm, q.s), r = vert(q.p - nrm, q.s);
+      return push(l, l, r, r);
+    }
+    Vec2 d0 = (q.p - pts_[size_t(k - 1)].p).normalized();
+    Vec2 d1 = (pts_[size_t(k + 1)].p - q.p).normalized();
+    Vec2 n0 = perp(d0), n1 = perp(d1);
+    Vec2 sum = n0 + n1;
+    float sl = sum.length();
+    Vec2 m = sl > 1e-4f ? sum / sl : n0;
+    float cosHalf = dot(m, n0);
+    float miter = cosHalf > 1e-4f ? 1.f / cosHalf : 1e9f;
+    if (miter <= kMiterLimit) {
+      int l = vert(q.p + m * (q.hw * miter), q.s), r = vert(q.p - m * (q.hw * miter), q.s);
+      return push(l, l, r, r);
+    }
+    // Sharp turn: bevel the outer side, clamp the inner miter.
+    Vec2 inner = m * (q.hw * kMiterLimit);
+    if (cross(d0, d1) > 0) {  // a left turn: the outer side is the right
+      int l = vert(q.p + inner, q.s);
+      int r0 = vert(q.p - n0 * q.hw, q.s), r1 = vert(q.p - n1 * q.hw, q.s);
+      tri(l, r0, r1);
+      return push(l, l, r0, r1);
+    }
+    int r = vert(q.p - inner, q.s);
+    int l0 = vert(q.p + n0 * q.hw, q.s), l1 = vert(q.p + n1 * q.hw, q.s);
+    tri(r, l1, l0);
+    push(l0, l1, r, r);
+  }
+
+  // Half a disc from `from` (a unit offset to the left) round to its opposite, outwards.
+  void cap(const Pt& q, Vec2 from, int first, int last) {
+    int centre = vert(q.p, q.s);
+    int prev = first;
+    float a0 = std::atan2(from.y, from.x);
+    for (int k = 1; k < caps_; ++k) {
+      float a = a0 + kPi * float(k) / float(caps_);
+      int cur = vert(q.p + Vec2{std::cos(a), std::sin(a)} * q.hw, q.s);
+      tri(centre, prev, cur);
+      prev = cur;
+    }
+    tri(centre, prev, last);
+  }
+
+  void disc(const Pt& q) {
+    int n = std::max(6, caps_ * 2);
+    int centre = vert(q.p, q.s);
+    for (int i = 0; i < n; ++i) {
+      float a = 2 * kPi * float(i) / float(n);
+      vert(q.p + Vec2{std::cos(a), std::sin(a)} * q.hw, q.s);
+    }
+    for (int i = 0; i < n; ++i) tri(centre, centre + 1 + i, centre + 1 + (i + 1) % n);
+  }
+
+  std::vector<Pt> pts_;
+  bool hasEnd_ = false;
+  int stable_ = 0;  // points whose corners (and the segment before them) are kept
+  size_t markV_ = 0, markI_ = 0;
+  std::vector<int> L0_, L1_, R0_, R1_;
+  int caps_ = 8;
+  bool capStart_ = true, capEnd_ = true, fixed_ = false;
+  Vertex proto_;
+};
+
+// Drops positions that lie within `tol` of the straight piece through their neighbours, one
+// position at a time (the sleeve method: the directions from the piece's start that pass within
+// `tol` of every position since narrow to a wedge; a position outside it, behind the farthest one
+// or past `maxLen` ends the piece). The strip's polyline is the pieces' ends; the last one moves.
+struct Simplifier {
+  float tol = 0, maxLen = 0;
+  bool started = false, pending = false;
+  Vec2 anchor, end;
+  float anchorS = 0, far = 0;
+  bool full = false;  // every direction is still allowed (all positions within tol of the anchor)
+  float lo = 0, hi = 0;
+
+  template <class Sink>
+  void add(Vec2 q, Sink& sink) {
+    if (!started) {
+      started = true;
+      anchor = q;
+      sink.commit(q, 0);
+      return;
+    }
+    float len = distance(q, anchor);
+    if (!pending) {
+      if (len <= 1e-6f) return;
+      start(q, len);
+      sink.setEnd(q, anchorS + len);
+      return;
+    }
+    if ((q - end).lengthSquared() <= 1e-12f) return;
+    if (len <= maxLen && len + 1e-6f >= far && (full || within(angleOf(q)))) {
+      narrow(q, len);
+      end = q;
+      far = len;
+      sink.setEnd(q, anchorS + len);
+      return;
+    }
+    // The piece ends where it got to; q begins the next one.
+    anchorS += distance(end, anchor);
+    anchor = end;
+    sink.commitEnd();
+    len = distance(q, anchor);
+    start(q, len);
+    sink.setEnd(q, anchorS + len);
+  }
+
+ private:
+  float angleOf(Vec2 q) const {
+    Vec2 d = q - anchor;
+    float a = std::atan2(d.y, d.x);
+    if (!full) {
+      float mid = 0.5f * (lo + hi);
+      while (a - mid > kPi) a -= 2 * kPi;
+      while (a - mid < -kPi) a += 2 * kPi;
+    }
+    return a;
+  }
+  bool within(float a) const { return a >= lo && a <= hi; }
+  void start(Vec2 q, float len) {
+    pending = true;
+    end = q;
+    far = len;
+    full = true;
+    narrow(q, len);
+  }
+  void narrow(Vec2 q, float len) {
+    if (len <= tol) return;  // every direction passes within tol of it
+    float a = angleOf(q), half = std::asin(tol / len);
+    if (full) {
+      lo = a - half, hi = a + half;
+      full = false;
+    } else {
+      lo = std::max(lo, a - half), hi = std::min(hi, a + half);
+    }
+  }
+};
+
+bool constantGradient(const Gradient& g) {
+  for (const auto& k : g.keys)
+    if (!(k.color == g.keys.front().color)) return false;
+  return true;
+}
+
+}  // namespace
+
+struct LineRenderer::Mesh {
+  Simplifier simp;
+  // The strip's polyline: its points and their arc lengths; the last one moves while it grows.
+  std::vector<Vec2> pts;
+  std::vector<float> ss;
+  bool hasEnd = false;
+  bool feedStrips = false;  // the strips take the polyline's points as they come
+  float hw = 0.05f;         // half width while it is the same all along
+  Strip main, core;         // solid: main; outlined: main is the rim, core the middle
+  // Dashed, striped and dotted: bands or dots along the polyline; the first `stableBands` are
+  // kept, the rest made again on each update.
+  std::vector<Vertex> bv;
+  std::vector<int> bi;
+  std::vector<float> bs;
+  size_t bandMarkV = 0, bandMarkI = 0;
+  int stableBands = 0;
+  Strip scratch;
+  // Outlined, for localVertices: rim then middle in one list.
+  std::vector<Vertex> joinedV;
+  std::vector<int> joinedI;
+
+  // Simplifier events.
+  void commit(Vec2 p, float s) {
+    pts.push_back(p), ss.push_back(s);
+    if (feedStrips) main.commit(p, s, hw), core.commit(p, s, hw * 0.5f);
+  }
+  void setEnd(Vec2 p, float s) {
+    if (hasEnd) pts.pop_back(), ss.pop_back();
+    pts.push_back(p), ss.push_back(s);
+    hasEnd = true;
+    if (feedStrips) main.setEnd(p, s, hw), core.setEnd(p, s, hw * 0.5f);
+  }
+  void commitEnd() {
+    hasEnd = false;
+    if (feedStrips) main.commitEnd(), core.commitEnd();
+  }
+  float total() const { return ss.empty() ? 0 : ss.back(); }
+  // Arc length of the last committed point: bands that end before it are final.
+  float settled() const {
+    if (ss.empty()) return 0;
+    return hasEnd && ss.size() >= 2 ? ss[ss.size() - 2] : ss.back();
+  }
+};
+
+LineRenderer::LineRenderer() : mesh_(std::make_unique<Mesh>()) {}
+LineRenderer::~LineRenderer() = default;
+
+void LineRenderer::changed() {
+  dirty_ = true;
+  appendOnly_ = false;
+}
 
 void LineRenderer::setPositionCount(int n) {
-  positions.resize(size_t(std::max(0, n)));
+  size_t want = size_t(std::max(0, n));
+  if (want < built_) changed();
+  positions.resize(want);
   dirty_ = true;
 }
 
@@ -170,12 +441,13 @@ Vec3 LineRenderer::getPosition(int i) const {
 void LineRenderer::setPosition(int i, Vec3 p) {
   if (i < 0 || i >= int(positions.size())) return;
   positions[size_t(i)] = p;
+  if (size_t(i) < built_) changed();
   dirty_ = true;
 }
 
 void LineRenderer::setPositions(std::vector<Vec3> points) {
   positions = std::move(points);
-  dirty_ = true;
+  changed();
 }
 
 void LineRenderer::addPosition(Vec3 p) {
@@ -186,19 +458,19 @@ void LineRenderer::addPosition(Vec3 p) {
 void LineRenderer::setWidth(float start, float end) {
   startWidth = start;
   endWidth = end;
-  dirty_ = true;
+  changed();
 }
 
 void LineRenderer::setColorGradient(Gradient g) {
   colorGradient = std::move(g);
-  dirty_ = true;
+  changed();
 }
 
 void LineRenderer::setPattern(LinePattern p, Color color, float length) {
   pattern = p;
   patternColor = color;
   patternLength = length;
-  dirty_ = true;
+  changed();
 }
 
 float LineRenderer::length() const {
@@ -208,89 +480,181 @@ float LineRenderer::length() const {
   return total;
 }
 
+void LineRenderer::update() {
+  if (!dirty_) return;
+  dirty_ = false;
+  Mesh& m = *mesh_;
+  const bool even = startWidth == endWidth;  // the same width all along: it can grow
+  const bool strips = pattern == LinePattern::Solid || pattern == LinePattern::Outlined;
+  const int caps = std::max(2, capVertices);
+  const float w = std::max(1e-4f, std::max(startWidth, endWidth));
+  const size_t n = positions.size();
+  if (!(appendOnly_ && even && n >= built_)) {
+    m.simp = Simplifier{};
+    m.simp.tol = 0.03f * w;
+    m.simp.maxLen = 8 * w;
+    m.pts.clear(), m.ss.clear();
+    m.hasEnd = false;
+    m.hw = 0.5f * startWidth;
+    m.feedStrips = strips && even;
+    bool outlined = pattern == LinePattern::Outlined;
+    m.main.reset(caps, true, true, outlined, patternColor);
+    m.core.reset(caps, true, true, false, Color{});
+    m.bv.clear(), m.bi.clear(), m.bs.clear();
+    m.bandMarkV = m.bandMarkI = 0;
+    m.stableBands = 0;
+    built_ = 0;
+  }
+  for (size_t i = built_; i < n; ++i) m.simp.add(positions[i].xy(), m);
+  built_ = n;
+  appendOnly_ = true;
+  m.joinedV.clear(), m.joinedI.clear();
+
+  const float total = m.total();
+  auto halfWidth = [&](float s) { return 0.5f * widthAt(total > 0 ? s / total : 0); };
+  if (strips) {
+    if (!even) {
+      // Widths follow the length, which each new point changes: made whole each time.
+      for (size_t i = 0; i < m.pts.size(); ++i) {
+        m.main.commit(m.pts[i], m.ss[i], halfWidth(m.ss[i]));
+        m.core.commit(m.pts[i], m.ss[i], 0.5f * halfWidth(m.ss[i]));
+      }
+    }
+    m.main.update();
+    if (pattern == LinePattern::Outlined) m.core.update();
+  } else {
+    updateBands(halfWidth);
+  }
+
+  // Colours along the length (which has just changed): every vertex that follows the gradient.
+  bool flat = constantGradient(colorGradient);
+  Color flatColour = colorGradient.evaluate(0);
+  auto paint = [&](std::vector<Vertex>& v, const std::vector<float>& vs) {
+    for (size_t i = 0; i < v.size(); ++i) {
+      if (vs[i] < 0) continue;
+      Color c = flat ? flatColour : colorGradient.evaluate(total > 0 ? vs[i] / total : 0);
+      v[i].r = u8(c.r), v[i].g = u8(c.g), v[i].b = u8(c.b), v[i].a = u8(c.a);
+    }
+  };
+  paint(m.main.v, m.main.vs);
+  paint(m.core.v, m.core.vs);
+  paint(m.bv, m.bs);
+}
+
+void LineRenderer::updateBands(const std::function<float(float)>& halfWidth) {
+  Mesh& m = *mesh_;
+  m.bv.resize(m.bandMarkV), m.bs.resize(m.bandMarkV), m.bi.resize(m.bandMarkI);
+  if (m.pts.empty()) return;
+  const int caps = std::max(2, capVertices);
+  const float w = std::max(1e-4f, std::max(startWidth, endWidth));
+  const float period = std::max(0.05f, patternLength) * w;
+  const float total = m.total(), settled = m.settled();
+  auto append = [&](Strip& s) {
+    int base = int(m.bv.size());
+    m.bv.insert(m.bv.end(), s.v.begin(), s.v.end());
+    m.bs.insert(m.bs.end(), s.vs.begin(), s.vs.end());
+    for (int i : s.idx) m.bi.push_back(i + base);
+  };
+  // The polyline between arc lengths a and b, ends interpolated.
+  auto slice = [&](float a, float b, bool capStart, bool capEnd, bool fixed) {
+    m.scratch.reset(caps, capStart, capEnd, fixed, patternColor);
+    auto at = [&](float s) {
+      size_t j = size_t(std::upper_bound(m.ss.begin(), m.ss.end(), s) - m.ss.begin());
+      j = std::clamp<size_t>(j, 1, m.pts.size() - 1);
+      float seg = m.ss[j] - m.ss[j - 1];
+      float f = seg > 0 ? clamp01((s - m.ss[j - 1]) / seg) : 0;
+      m.scratch.commit(m.pts[j - 1] + (m.pts[j] - m.pts[j - 1]) * f, s, halfWidth(s));
+    };
+    if (m.pts.size() == 1) {
+      m.scratch.commit(m.pts[0], 0, halfWidth(0));
+    } else {
+      at(a);
+      for (size_t i = 0; i < m.pts.size(); ++i)
+        if (m.ss[i] > a && m.ss[i] < b) m.scratch.commit(m.pts[i], m.ss[i], halfWidth(m.ss[i]));
+      at(b);
+    }
+    m.scratch.update();
+    append(m.scratch);
+  };
+  auto keep = [&] {
+    ++m.stableBands;
+    m.bandMarkV = m.bv.size(), m.bandMarkI = m.bi.size();
+  };
+
+  if (pattern == LinePattern::Dotted) {
+    // Dots every period; those on the settled part are kept.
+    auto dot = [&](int k) {
+      float s = float(k) * period;
+      slice(s, s, true, true, false);
+    };
+    int k = m.stableBands;
+    for (; float(k) * period <= settled && total > 0; ++k) {
+      dot(k);
+      keep();
+    }
+    for (; float(k) * period <= total + 1e-6f; ++k) {
+      dot(k);
+      if (total <= 0) break;
+    }
+    return;
+  }
+  if (total <= 0) {
+    slice(0, 0, true, true, false);  // a dot
+    return;
+  }
+  const bool dashed = pattern == LinePattern::Dashed;
+  auto band = [&](int b) {
+    float s = float(b) * period, e = std::min(total, s + period);
+    bool on = b % 2 == 0;
+    if (dashed && !on) return;
+    slice(s, e, dashed || b == 0, dashed || e >= total, !dashed && !on);
+  };
+  int b = m.stableBands;
+  for (; float(b + 1) * period <= settled && float(b + 1) * period < total; ++b) {
+    band(b);
+    keep();
+  }
+  for (; float(b) * period < total; ++b) band(b);
+}
+
 const std::vector<Vertex>& LineRenderer::localVertices() {
-  if (dirty_) rebuild();
-  return verts_;
+  update();
+  Mesh& m = *mesh_;
+  if (pattern == LinePattern::Solid) return m.main.v;
+  if (pattern != LinePattern::Outlined) return m.bv;
+  if (m.joinedV.empty() && !m.main.v.empty()) {
+    m.joinedV = m.main.v;
+    m.joinedV.insert(m.joinedV.end(), m.core.v.begin(), m.core.v.end());
+    m.joinedI = m.main.idx;
+    for (int i : m.core.idx) m.joinedI.push_back(i + int(m.main.v.size()));
+  }
+  return m.joinedV;
 }
 
 const std::vector<int>& LineRenderer::localIndices() {
-  if (dirty_) rebuild();
-  return idx_;
+  update();
+  Mesh& m = *mesh_;
+  if (pattern == LinePattern::Solid) return m.main.idx;
+  if (pattern != LinePattern::Outlined) return m.bi;
+  localVertices();
+  return m.joinedI;
 }
 
-void LineRenderer::rebuild() {
-  dirty_ = false;
-  verts_.clear();
-  idx_.clear();
-  size_t n = positions.size();
-  if (n == 0) return;
-  std::vector<Vec2> pts(n);
-  std::vector<float> cum(n, 0.f), ws(n);
-  std::vector<Color> cs(n);
-  for (size_t i = 0; i < n; ++i) {
-    pts[i] = positions[i].xy();
-    if (i) cum[i] = cum[i - 1] + distance(pts[i - 1], pts[i]);
-  }
-  float total = cum.back();
-  for (size_t i = 0; i < n; ++i) {
-    float t = total > 0 ? cum[i] / total : 0;
-    ws[i] = widthAt(t);
-    cs[i] = colorGradient.evaluate(t);
-  }
-  int caps = std::max(2, capVertices);
-  float w = std::max(1e-4f, std::max(startWidth, endWidth));
-  float period = std::max(0.05f, patternLength) * w;
-
-  switch (pattern) {
-    case LinePattern::Solid:
-      buildStripCapped(pts, ws, cs, caps, true, true, verts_, idx_);
-      break;
-    case LinePattern::Outlined: {
-      std::vector<Color> rim(n, patternColor);
-      buildStripCapped(pts, ws, rim, caps, true, true, verts_, idx_);
-      std::vector<float> core(n);
-      for (size_t i = 0; i < n; ++i) core[i] = ws[i] * 0.5f;
-      buildStripCapped(pts, core, cs, caps, true, true, verts_, idx_);
-      break;
-    }
-    case LinePattern::Dashed:
-    case LinePattern::Striped: {
-      if (total <= 0) {
-        buildStripCapped(pts, ws, cs, caps, true, true, verts_, idx_);
-        break;
-      }
-      std::vector<Vec2> sp;
-      std::vector<float> sw;
-      std::vector<Color> sc;
-      int band = 0;
-      for (float s = 0; s < total; s += period, ++band) {
-        float e = std::min(total, s + period);
-        bool on = band % 2 == 0;
-        if (pattern == LinePattern::Dashed && !on) continue;
-        slice(pts, cum, ws, cs, s, e, sp, sw, sc);
-        if (pattern == LinePattern::Striped && !on) sc.assign(sc.size(), patternColor);
-        bool dashed = pattern == LinePattern::Dashed;
-        buildStripCapped(sp, sw, sc, caps, dashed || s == 0, dashed || e >= total, verts_, idx_);
-      }
-      break;
-    }
-    case LinePattern::Dotted: {
-      std::vector<Vec2> sp;
-      std::vector<float> sw;
-      std::vector<Color> sc;
-      for (float s = 0; s <= total + 1e-6f; s += period) {
-        slice(pts, cum, ws, cs, s, s, sp, sw, sc);
-        appendDot(verts_, idx_, sp[0], sw[0] * 0.5f, sc[0], caps);
-        if (total <= 0) break;
-      }
-      break;
-    }
-  }
+int LineRenderer::stripPointCount() {
+  update();
+  return int(mesh_->pts.size());
 }
 
 void LineRenderer::draw(Canvas& canvas) {
-  if (dirty_) rebuild();
-  if (!verts_.empty()) canvas.triangles(verts_, idx_);
+  update();
+  Mesh& m = *mesh_;
+  if (pattern == LinePattern::Solid || pattern == LinePattern::Outlined) {
+    if (!m.main.v.empty()) canvas.triangles(m.main.v, m.main.idx);
+    if (pattern == LinePattern::Outlined && !m.core.v.empty())
+      canvas.triangles(m.core.v, m.core.idx);
+  } else if (!m.bv.empty()) {
+    canvas.triangles(m.bv, m.bi);
+  }
 }
 
 // ------------------------------------------------------------------ data

@@ -1,8 +1,17 @@
 // LineRenderer: a polyline drawn as a mitered strip with round caps, in its object's local space,
-// so the picture moves with the body. The strip is built once in local units whenever the line
-// changes, and each frame only re-transformed.
+// so the picture moves with the body. The strip is built in local units when the line changes,
+// and each frame only re-transformed.
+//
+// A line that grows by appended positions (a stroke being drawn) keeps what it has built and
+// adds to it: only the last piece of the strip (the last joins, the end cap, the pattern's last
+// bands) is made again, so a new point costs the same at any length. The strip follows the
+// positions simplified within 3 % of the line's width (points a finger puts in a straight run add
+// no triangles; the software renderer's cost is per triangle); the colour gradient runs along
+// the strip's length.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/base/math.h"
@@ -56,13 +65,22 @@ class LineRenderer : public Renderer2D {
   // The cached triangles in local units (for tests and tools).
   const std::vector<Vertex>& localVertices();
   const std::vector<int>& localIndices();
+  // Points of the strip's polyline (the positions simplified), local units.
+  int stripPointCount();
+
+  LineRenderer();
+  ~LineRenderer() override;
 
  private:
-  void rebuild();
+  struct Mesh;
+  void changed();  // anything but appended positions: build again from the start
+  void update();   // brings the mesh up to date with the positions
+  void updateBands(const std::function<float(float)>& halfWidth);  // arc length -> half width
 
   bool dirty_ = true;
-  std::vector<Vertex> verts_;
-  std::vector<int> idx_;
+  size_t built_ = 0;         // positions the mesh has taken
+  bool appendOnly_ = false;  // since the last build only positions past built_ changed
+  std::unique_ptr<Mesh> mesh_;
 };
 
 // Builds the strip triangles of a polyline in its own units: per-point widths and colours,

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cassert>
 #include <cstring>
+#include <mutex>
 
 #include "platform/base/log.h"
 #include "platform/render/line_renderer.h"
@@ -78,11 +79,12 @@ void Texture::setPixels(int width, int height, std::vector<uint8_t> rgba) {
 
 namespace {
 
-std::shared_ptr<Texture> fromSurface(SDL_Surface* s, std::string* error) {
+DecodedPicture pixelsOf(SDL_Surface* s) {
+  DecodedPicture out;
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
   if (!rgba) {
-    if (error) *error = std::string("cannot convert the picture: ") + SDL_GetError();
-    return nullptr;
+    out.error = std::string("cannot convert the picture: ") + SDL_GetError();
+    return out;
   }
   std::vector<uint8_t> px(size_t(rgba->w) * rgba->h * 4);
   SDL_LockSurface(rgba);
@@ -93,17 +95,27 @@ std::shared_ptr<Texture> fromSurface(SDL_Surface* s, std::string* error) {
   int w = rgba->w, h = rgba->h;
   SDL_FreeSurface(rgba);
   if (w <= 0 || h <= 0) {
-    if (error) *error = "the picture is empty";
+    out.error = "the picture is empty";
+    return out;
+  }
+  out.width = w;
+  out.height = h;
+  out.rgba = std::move(px);
+  return out;
+}
+
+std::shared_ptr<Texture> fromSurface(SDL_Surface* s, std::string* error) {
+  DecodedPicture d = pixelsOf(s);
+  if (!d.ok()) {
+    if (error) *error = d.error;
     return nullptr;
   }
-  return Texture::fromPixels(w, h, std::move(px));
+  return Texture::fromPixels(d.width, d.height, std::move(d.rgba));
 }
 
 void initImage() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+  static std::once_flag once;  // pictures may be decoded on a worker thread
+  std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
 }
 
 }  // namespace
@@ -123,6 +135,38 @@ std::shared_ptr<Texture> Texture::decode(const void* data, size_t size, std::str
   auto t = fromSurface(s, error);
   SDL_FreeSurface(s);
   return t;
+}
+
+DecodedPicture Texture::decodePixels(const void* data, size_t size, const std::string& format) {
+  initImage();
+  DecodedPicture out;
+  if (!data || size == 0 || size > size_t(INT32_MAX)) {
+    out.error = "no picture data";
+    return out;
+  }
+  SDL_Surface* (*decoder)(SDL_RWops*) = nullptr;
+  if (format == "PNG")
+    decoder = IMG_LoadPNG_RW;
+  else if (format == "JPG")
+    decoder = IMG_LoadJPG_RW;
+  else if (format == "GIF")
+    decoder = IMG_LoadGIF_RW;
+  else if (format == "BMP")
+    decoder = IMG_LoadBMP_RW;
+  if (!decoder) {
+    out.error = "pictures of the format \"" + format + "\" are not decoded";
+    return out;
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
+  SDL_Surface* s = rw ? decoder(rw) : nullptr;
+  if (rw) SDL_RWclose(rw);
+  if (!s) {
+    out.error = std::string("cannot decode the picture: ") + IMG_GetError();
+    return out;
+  }
+  out = pixelsOf(s);
+  SDL_FreeSurface(s);
+  return out;
 }
 
 std::shared_ptr<Texture> Texture::load(const std::filesystem::path& file, std::string* error) {

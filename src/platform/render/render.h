@@ -70,6 +70,14 @@ struct Vertex {
 
 // Pixels a program made (or decoded from a file), drawn as an image. CPU copy plus a texture
 // per backend that is made on first use, so textures can be made before any window exists.
+// Pixels decoded from a picture file, not yet a texture: decoding may run on any thread.
+struct DecodedPicture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;  // width × height × 4 bytes, rows top to bottom
+  std::string error;          // why there are no pixels
+  bool ok() const { return error.empty(); }
+};
+
 class Texture {
  public:
   // `rgba`: width × height pixels, 4 bytes each (r, g, b, a), rows top to bottom.
@@ -79,6 +87,9 @@ class Texture {
                                          std::string* error = nullptr);
   static std::shared_ptr<Texture> load(const std::filesystem::path& file,
                                        std::string* error = nullptr);
+  // Decodes a picture of one known format only ("PNG", "JPG", "GIF" or "BMP"): a file that
+  // claims one format is never handed to another format's decoder. Safe on a worker thread.
+  static DecodedPicture decodePixels(const void* data, size_t size, const std::string& format);
   ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <unordered_map>
 
 #include "platform/base/log.h"
@@ -280,10 +281,27 @@ void forgetTextureEverywhere(uint64_t id) {
 
 // ------------------------------------------------------------------ renderer
 
+static bool gpuRenderNode() {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec))
+    if (e.path().filename().string().rfind("renderD", 0) == 0) return true;
+  return false;
+}
+
 std::unique_ptr<SdlRenderer> SdlRenderer::forWindow(SDL_Window* window, std::string* error) {
   std::unique_ptr<SdlRenderer> r(new SdlRenderer());
   r->window_ = window;
-  r->renderer_ = SDL_CreateRenderer(window, -1, 0);
+  // SDL_RENDER_DRIVER chooses when set. Otherwise a machine without a GPU gets the software
+  // renderer: its OpenGL would be Mesa's software rasteriser, which takes most of a start to
+  // load (LLVM) and draws these frames more slowly. The software renderer's pixels then go to
+  // the window directly rather than through an OpenGL texture (SDL_FRAMEBUFFER_ACCELERATION,
+  // which also chooses when set): measured, a cold start to the home screen in half the time
+  // and a quarter of the memory.
+  const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  bool named = chosen && *chosen;
+  bool software = named ? SDL_strcasecmp(chosen, "software") == 0 : !gpuRenderNode();
+  if (software) SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  r->renderer_ = SDL_CreateRenderer(window, -1, software && !named ? SDL_RENDERER_SOFTWARE : 0);
   if (!r->renderer_) {
     // No accelerated driver: the software one always works.
     r->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);

@@ -1,10 +1,17 @@
 #include "platform/store/prefs.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <optional>
@@ -17,9 +24,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// How long a statement waits for a lock held by another connection (a second running copy of
-// the game) before it fails, in milliseconds. Kept short because it stalls the main thread.
-constexpr int kBusyTimeoutMs = 500;
+// How long opening the store waits for a lock held by another connection, in milliseconds. The
+// store opens once, before the first frame; a file still locked then is left alone.
+constexpr int kOpenBusyTimeoutMs = 500;
+// While the game runs, a write waits for another connection's lock Prefs::kBusyWaitsPerAttempt
+// times this long (milliseconds) and then gives up for this frame: the change is kept.
+constexpr int kBusyWaitMs = 1;
+// At close, changes still kept get a longer wait (milliseconds): the game is on its way out, and
+// this is the last chance to save them.
+constexpr int kExitBusyTimeoutMs = 2000;
 
 // The `type` column: which getter a row answers to.
 constexpr int kTypeInt = 0;
@@ -106,6 +119,44 @@ std::optional<fs::path> moveAside(const fs::path& file, std::string& error) {
   return aside;
 }
 
+// The copy lock: flock() on <file>.lock. The kernel drops it when the process ends, however it
+// ends, so a killed copy never leaves a stale lock behind; the descriptor is close-on-exec, so a
+// program the game starts (the desktop's URI opener) does not carry it on after the game exits.
+struct CopyLock {
+  int fd = -1;          // held
+  long otherPid = -1;   // >= 0: another process holds it (0: its id is unknown)
+  std::string problem;  // why no lock could be taken, when neither of the above
+};
+
+CopyLock takeCopyLock(const fs::path& lockFile) {
+  CopyLock out;
+  const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    out.problem = std::strerror(errno);
+    return out;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) {
+      char text[32] = {};
+      const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+      out.otherPid = n > 0 ? std::max(0L, std::strtol(text, nullptr, 10)) : 0;
+    } else {
+      out.problem = std::strerror(errno);
+    }
+    ::close(fd);
+    return out;
+  }
+  // Our process id, for the message the next copy gives (which goes without it if this fails).
+  const std::string pid = std::to_string(::getpid()) + "\n";
+  if (::ftruncate(fd, 0) == 0) {
+    [[maybe_unused]] const ssize_t written = ::pwrite(fd, pid.data(), pid.size(), 0);
+  }
+  out.fd = fd;
+  return out;
+}
+
+bool isBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+
 bool sameValue(const std::variant<int, float>& a, const std::variant<int, float>& b) {
   if (a.index() != b.index()) return false;
   if (a.index() == 0) return std::get<int>(a) == std::get<int>(b);
@@ -121,7 +172,9 @@ struct Prefs::Store {
   sqlite3_stmt* upsert = nullptr;
   sqlite3_stmt* remove = nullptr;
   sqlite3_stmt* removeAll = nullptr;
-  std::string lastError;  // message of the last failed write
+  std::string lastError;         // message of the last failed write
+  bool lastFailureBusy = false;  // it failed because another connection held the lock
+  long busyWaits = 0;            // waits for another connection's lock, kBusyWaitMs each
 
   Store() = default;
   Store(const Store&) = delete;
@@ -156,7 +209,7 @@ struct Prefs::Store {
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
     sqlite3_extended_result_codes(s->db, 1);
-    sqlite3_busy_timeout(s->db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(s->db, kOpenBusyTimeoutMs);
     // Until the file is proven sound, closing must not checkpoint its log into it (and delete
     // the log): a bad store is moved aside exactly as it was found.
     sqlite3_db_config(s->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -182,18 +235,41 @@ struct Prefs::Store {
         return out;
       }
     }
-    // A `prefs` table made by some other program is found out now, while nothing has been
-    // written: preparing a statement only reads the schema.
+    // The store is ours when the file holds our table and nothing else; an empty database is a
+    // fresh store. Anything else in it belongs to some other program, which would find our
+    // writes in its file, so it is found out now, while nothing has been written. Names that
+    // begin with "sqlite_" are SQLite's own.
     {
-      sqlite3_stmt* probe = nullptr;
-      rc = sqlite3_prepare_v2(s->db, "SELECT 1 FROM sqlite_schema WHERE name = 'prefs'", -1, &probe,
-                              nullptr);
+      sqlite3_stmt* schema = nullptr;
+      rc = sqlite3_prepare_v2(s->db,
+                              "SELECT type, name FROM sqlite_schema "
+                              "WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name",
+                              -1, &schema, nullptr);
       if (rc != SQLITE_OK) return fail(rc);
-      rc = sqlite3_step(probe);
-      sqlite3_finalize(probe);
-      if (rc != SQLITE_ROW && rc != SQLITE_DONE) return fail(rc);
-      if (rc == SQLITE_ROW) {
+      bool ours = false;
+      std::string foreign;
+      while ((rc = sqlite3_step(schema)) == SQLITE_ROW) {
+        auto text = [&](int column) {
+          const unsigned char* t = sqlite3_column_text(schema, column);
+          return std::string(t ? reinterpret_cast<const char*>(t) : "");
+        };
+        const std::string type = text(0), name = text(1);
+        if (type == "table" && name == "prefs")
+          ours = true;
+        else if (foreign.empty())
+          foreign = type + " \"" + name + "\"";
+      }
+      sqlite3_finalize(schema);
+      if (rc != SQLITE_DONE) return fail(rc);
+      if (!foreign.empty()) {
+        out.verdict = Verdict::Unusable;
+        out.reason = "not a preferences store: it holds the " + foreign;
+        return out;
+      }
+      // A `prefs` table of another shape (some other program's) fails to take our statements.
+      if (ours) {
         for (const char* sql : {kSelectAll, kUpsert, kDelete}) {
+          sqlite3_stmt* probe = nullptr;
           rc = sqlite3_prepare_v2(s->db, sql, -1, &probe, nullptr);
           sqlite3_finalize(probe);
           if (rc != SQLITE_OK) return fail(rc);
@@ -264,6 +340,8 @@ struct Prefs::Store {
 
     // Proven sound: a clean close may now checkpoint the log into the file again.
     sqlite3_db_config(s->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    // From now on writes happen inside frames: a lock held elsewhere gets only a short wait.
+    sqlite3_busy_handler(s->db, &Store::onBusy, s.get());
     out.store = std::move(s);
     return out;
   }
@@ -320,7 +398,17 @@ struct Prefs::Store {
 
   std::function<bool()> hook;  // tests: false fails the statement about to run
 
+  // The game is closing: kept changes may wait longer for another connection's lock.
+  void waitLongerForLocks() { sqlite3_busy_timeout(db, kExitBusyTimeoutMs); }
+
  private:
+  static int onBusy(void* self, int waitsSoFar) {
+    if (waitsSoFar >= Prefs::kBusyWaitsPerAttempt) return 0;  // give up: SQLITE_BUSY
+    ++static_cast<Store*>(self)->busyWaits;
+    sqlite3_sleep(kBusyWaitMs);
+    return 1;
+  }
+
   template <class Body>
   bool transaction(Body body) {
     // IMMEDIATE takes the write lock at once, so a busy store fails here, before any write.
@@ -333,21 +421,26 @@ struct Prefs::Store {
   bool hookRefuses() {
     if (!hook || hook()) return false;
     lastError = "statement refused by the test hook";
+    lastFailureBusy = false;
     return true;
+  }
+  bool failed(int rc) {
+    lastError = sqlite3_errmsg(db);
+    lastFailureBusy = isBusy(rc);
+    return false;
   }
   bool run(sqlite3_stmt* stmt) {
     if (hookRefuses()) return false;
     const int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_DONE) lastError = sqlite3_errmsg(db);
+    const bool ok = rc == SQLITE_DONE || failed(rc);
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
-    return rc == SQLITE_DONE;
+    return ok;
   }
   bool exec(const char* sql) {
     if (hookRefuses()) return false;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
-    lastError = sqlite3_errmsg(db);
-    return false;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK || failed(rc);
   }
 };
 
@@ -356,6 +449,20 @@ Prefs::Prefs() = default;
 Prefs::Prefs(const std::filesystem::path& file) : file_(file) {
   std::error_code ec;
   if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);
+
+  // The copy lock comes first: a second copy must not so much as read the file, since the first
+  // may change anything it would read.
+  const CopyLock copyLock = takeCopyLock(withSuffix(file_, ".lock"));
+  if (copyLock.otherPid >= 0) {
+    otherCopyPid_ = copyLock.otherPid;
+    Log::error("Preferences store " + file_.string() + " is in use by another running copy of " +
+               "the game (" +
+               (otherCopyPid_ > 0 ? "process " + std::to_string(otherCopyPid_)
+                                  : std::string("process id unknown")) +
+               "); this copy reads and saves nothing");
+    return;
+  }
+  lockFd_ = copyLock.fd;
 
   Store::Opened opened = Store::open(file_);
   if (opened.verdict == Verdict::Unavailable) {
@@ -386,14 +493,24 @@ Prefs::Prefs(const std::filesystem::path& file) : file_(file) {
   }
   store_ = std::move(opened.store);
   values_ = std::move(opened.values);
+  if (lockFd_ < 0) {
+    Log::warning("Preferences store " + file_.string() + ": no lock against a second copy of " +
+                 "the game (" + copyLock.problem + "); two copies on this folder would " +
+                 "overwrite each other's progress");
+  }
 }
 
 Prefs::~Prefs() {
   std::lock_guard lock(mutex_);
-  if (store_ && resyncNeeded_ && !store_->rewrite(values_)) {
-    Log::error("Preferences store " + file_.string() + ": " + std::to_string(failedWrites_) +
-               " change(s) of this session could not be saved (" + store_->lastError + ")");
+  if (store_ && resyncNeeded_) {
+    store_->waitLongerForLocks();
+    if (!store_->rewrite(values_)) {
+      Log::error("Preferences store " + file_.string() + ": " + std::to_string(failedWrites_) +
+                 " change(s) of this session could not be saved (" + store_->lastError + ")");
+    }
   }
+  store_.reset();  // the file closed (and its log folded in) before another copy may open it
+  if (lockFd_ >= 0) ::close(lockFd_);
 }
 
 int Prefs::getInt(const std::string& key, int defaultValue) const {
@@ -474,6 +591,30 @@ void Prefs::setStatementHookForTests(std::function<bool()> hook) {
 
 const std::filesystem::path& Prefs::file() const { return file_; }
 bool Prefs::movedAside() const { return movedAside_; }
+bool Prefs::inUseByAnotherCopy() const { return otherCopyPid_ >= 0; }
+long Prefs::otherCopyPid() const { return std::max(0L, otherCopyPid_); }
+
+bool Prefs::hasPending() const {
+  std::lock_guard lock(mutex_);
+  return store_ && resyncNeeded_;
+}
+
+long Prefs::busyWaits() const {
+  std::lock_guard lock(mutex_);
+  return store_ ? store_->busyWaits : 0;
+}
+
+bool Prefs::retryPending() {
+  std::lock_guard lock(mutex_);
+  if (!store_ || !resyncNeeded_) return true;
+  if (batchDepth_ > 0) return false;  // the batch saves when it ends
+  if (waitedThisFrame_) {
+    // A write of this frame has already waited for the lock once: the next frame tries.
+    waitedThisFrame_ = false;
+    return false;
+  }
+  return resync();
+}
 
 void Prefs::change(Change change) {
   if (batchDepth_ > 0) {
@@ -485,36 +626,59 @@ void Prefs::change(Change change) {
 
 bool Prefs::persist(const std::vector<Change>& changes) {
   if (!store_) return file_.empty();
-  // After a failure the file no longer matches memory: rewriting it whole also saves these.
-  const bool ok = resyncNeeded_ ? store_->rewrite(values_) : store_->apply(changes);
-  if (ok) {
+  if (busy_) {
+    // Another program holds the file: the change waits in memory for retryPending, so this
+    // frame does not wait for the lock again.
+    failedWrites_ += int(changes.size());
+    return false;
+  }
+  if (resyncNeeded_) {
+    // After a failure the file no longer matches memory: rewriting it whole also saves these.
+    if (resync()) return true;
+    failedWrites_ += int(changes.size());
+    return false;
+  }
+  if (store_->apply(changes)) return true;
+  auto describe = [](const Change& c) {
+    return c.kind == Change::Kind::DeleteAll ? std::string("the removal of every key")
+                                             : "a change to \"" + c.key + "\"";
+  };
+  noteFailure(changes.size() == 1 ? describe(changes.front())
+                                  : "a batch of " + std::to_string(changes.size()) +
+                                        " changes, from " + describe(changes.front()),
+              changes.size());
+  return false;
+}
+
+bool Prefs::resync() {
+  if (store_->rewrite(values_)) {
     if (failedWrites_ > 0) {
       Log::info("Preferences store " + file_.string() + ": saving works again; " +
                 std::to_string(failedWrites_) + " failed change(s) are now saved");
     }
     failedWrites_ = 0;
     resyncNeeded_ = false;
+    busy_ = false;
     return true;
   }
-  // The values stay in memory so the game carries on; the store is rewritten whole on the next
-  // change (or at close). Only the first failure of a run is logged: a full disk would otherwise
-  // get a line for every change, and the log file lives on that same disk.
-  if (failedWrites_ == 0) {
-    auto describe = [](const Change& c) {
-      return c.kind == Change::Kind::DeleteAll ? std::string("the removal of every key")
-                                               : "a change to \"" + c.key + "\"";
-    };
-    const std::string what = changes.size() == 1
-                                 ? describe(changes.front())
-                                 : "a batch of " + std::to_string(changes.size()) +
-                                       " changes, from " + describe(changes.front());
-    Log::error("Preferences store " + file_.string() + ": could not save " + what + " (" +
-               store_->lastError +
-               "); keeping it for this session and retrying on the next change");
-  }
-  failedWrites_ += int(changes.size());
-  resyncNeeded_ = true;
+  busy_ = store_->lastFailureBusy;
+  waitedThisFrame_ = busy_;
   return false;
+}
+
+void Prefs::noteFailure(const std::string& what, size_t changes) {
+  // The values stay in memory so the game carries on; the file is rewritten whole later. Only
+  // the first failure of a run is logged: a full disk would otherwise get a line for every
+  // change, and the log file lives on that same disk.
+  busy_ = store_->lastFailureBusy;
+  waitedThisFrame_ = busy_;
+  if (failedWrites_ == 0) {
+    Log::error("Preferences store " + file_.string() + ": could not save " + what + " (" +
+               store_->lastError + "); keeping it for this session and retrying " +
+               (busy_ ? "every frame while the file is busy" : "on the next change"));
+  }
+  failedWrites_ += int(changes);
+  resyncNeeded_ = true;
 }
 
 }  // namespace ink
