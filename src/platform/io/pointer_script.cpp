@@ -71,7 +71,9 @@ bool readHolds(const nlohmann::json& v, const char* key, const char* what,
     if (!h.contains("from") || !h["from"].is_number()) return fail(p + "/from", "expected a time");
     if (!h.contains("to") || !h["to"].is_number()) return fail(p + "/to", "expected a time");
     HeldInput held{h[what].get<std::string>(), h["from"].get<double>(), h["to"].get<double>()};
-    if (held.from < 0) return fail(p + "/from", "times start at 0");
+    for (auto [t, key] : {std::pair{held.from, "/from"}, std::pair{held.to, "/to"}})
+      if (!(t >= 0 && t <= PointerScript::kMaxSeconds))
+        return fail(p + key, "expected a time from 0 to 3600 seconds, got " + h[key + 1].dump());
     if (held.to < held.from) return fail(p + "/to", "the release comes before the press");
     out.push_back(std::move(held));
   }
@@ -142,7 +144,8 @@ bool PointerScript::fromJson(const nlohmann::json& v, PointerScript& out, std::s
     if (keyFromName(s.keys[i].name) == Key::Unknown)
       return fail("/keys/" + std::to_string(i) + "/key",
                   "unknown key \"" + s.keys[i].name +
-                      "\" (known: A-Z, Left, Right, Up, Down, Space, Enter, Escape, Backspace, Tab, Shift)");
+                      "\" (known: A-Z, Left, Right, Up, Down, Space, Enter, Escape, Backspace, "
+                      "Tab, Shift)");
 
   // One pointer: a button hold may not overlap (or touch) a stroke or another button hold.
   struct Span {
