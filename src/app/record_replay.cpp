@@ -123,7 +123,7 @@ int InputSession::finish(ink::Engine& engine) {
     std::printf("%s\n", line.c_str());
     return 0;
   }
-  const ink::PointerScript& s = recorder_ ? recorder_->script() : ink::PointerScript{};
+  const ink::PointerScript s = recorder_ ? recorder_->script() : ink::PointerScript{};
   std::ofstream out(file_);
   out << s.toJson().dump() << "\n";
   out.close();
@@ -131,9 +131,16 @@ int InputSession::finish(ink::Engine& engine) {
     ink::Log::error("--record: cannot write " + file_.string());
     return 1;
   }
-  char buf[200];
-  std::snprintf(buf, sizeof buf, "record: %zu stroke%s of level %d written to %s", s.strokes.size(),
-                s.strokes.size() == 1 ? "" : "s", level_, file_.string().c_str());
+  auto count = [](size_t n, const char* what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+  };
+  std::string held;
+  if (!s.buttons.empty()) held += ", " + count(s.buttons.size(), "button hold");
+  if (!s.keys.empty()) held += ", " + count(s.keys.size(), "key hold");
+  char buf[300];
+  std::snprintf(buf, sizeof buf, "record: %s%s of level %d written to %s",
+                count(s.strokes.size(), "stroke").c_str(), held.c_str(), level_,
+                file_.string().c_str());
   ink::Log::info(buf);
   std::printf("%s\n", buf);
   return 0;

@@ -1,5 +1,6 @@
-// --record FILE and --replay FILE for a --level run: the player's pointer input as a pointer
-// script (the same JSON as a level's reference solution), written when the game exits, and
+// --record FILE and --replay FILE for a --level run: the player's input as a pointer script
+// (strokes, held HUD buttons and keys: the same JSON as a level's reference solution), written
+// when the game exits, and
 // played back on the game clock. Both run every frame at the fixed frame time (1/60 s), so a
 // replay goes exactly as the recorded play went, in the window or headless.
 #pragma once

@@ -158,10 +158,14 @@ std::vector<Polygon> worldShapes(ink::Collider2D& c) {
 struct Piece {
   ink::Collider2D* collider;
   ink::GameObject* object;
-  ink::Rigidbody2D* body;  // null: fixed geometry
+  ink::Rigidbody2D* body;  // null: fixed geometry, or a machine
   std::vector<Polygon> shapes;
   Box bounds;
   std::string path;
+  // No body, but moved by the level itself (an elevator platform, a spinning bar): it moves,
+  // so it looks like a mover, and it hangs on its rails or post.
+  bool machine() const { return !body && collider->sweeps(); }
+  bool fixed() const { return !body && !collider->sweeps(); }
 };
 
 bool painted(const ink::Color& c) { return c.a > 0.05f; }
@@ -364,16 +368,16 @@ class Linter {
   void checkFloating() {
     std::set<const ink::GameObject*> reported;
     for (const Piece& a : pieces_) {
-      if (a.body || !solid(a) || reported.count(a.object)) continue;
+      if (!a.fixed() || !solid(a) || reported.count(a.object)) continue;
       // Carried by anything fixed it touches (a shelf on a pillar, a wall on the floor).
       bool carried = false;
       for (const Piece& c : pieces_)
-        if (&c != &a && !c.body && c.object != a.object && solid(c) &&
+        if (&c != &a && c.fixed() && c.object != a.object && solid(c) &&
             separation(a.shapes, c.shapes) <= o_.touching)
           carried = true;
       if (carried) continue;
       for (const Piece& b : pieces_) {
-        if (&b == &a || b.body || !solid(b) || b.object == a.object) continue;
+        if (&b == &a || !b.fixed() || !solid(b) || b.object == a.object) continue;
         float x0 = std::max(a.bounds.min.x, b.bounds.min.x) + 0.01f;
         float x1 = std::min(a.bounds.max.x, b.bounds.max.x) - 0.01f;
         if (x1 <= x0) continue;
@@ -573,7 +577,7 @@ class Linter {
         if (!s->isActiveAndEnabled()) continue;
         std::vector<std::string> f = fills(*s);
         std::string outline = s->outlineWidth > 0 ? rgb(s->outlineColor) : "";
-        if (!p.body) {
+        if (p.fixed()) {
           bool ok = std::all_of(f.begin(), f.end(),
                                 [&](const std::string& c) { return palette.fills.count(c); }) &&
                     (outline.empty() || palette.outlines.count(outline));
@@ -588,7 +592,8 @@ class Linter {
                        (!outline.empty() && palette.outlines.count(outline));
           if (clash)
             add("style", objectPath(owner, *root_),
-                "a moving body drawn in the fixed style: a player would take it for ground");
+                std::string(p.machine() ? "a machine" : "a moving body") +
+                    " drawn in the fixed style: a player would take it for ground");
         }
         break;  // the object's first shape is its look; later ones are details
       }

@@ -3,15 +3,16 @@
 //
 // Rules (the `rule` of a finding):
 //   "floating"    fixed geometry that hangs a small gap (up to LintOptions::floatGap) above
-//                 other ground without touching it or anything else that could carry it;
+//                 other ground without touching it or anything else that could carry it
+//                 (machines, colliders that sweep, ride their rails and posts instead);
 //   "overlap"     a moving body that starts inside another body or inside fixed geometry;
 //   "box-in-goal" a "BoxCheck" body that starts inside the goal zone "Target";
 //   "hidden-goal" the goal zone or its flag mostly covered by something drawn in front of it;
 //   "solution"    the level file has no (readable) reference solution;
 //   "text"        the level has no title or idea ("meta"), or shows a label without text;
 //   "colour"      something solid that nothing draws, or a shape drawn without any paint;
-//   "style"       fixed geometry not drawn in the fixed style, or a moving body drawn in it
-//                 (the palette is data/level_styles.json).
+//   "style"       fixed geometry not drawn in the fixed style, or a moving body or a machine
+//                 drawn in it (the palette is data/level_styles.json).
 // Each finding names the level file and the object path from the level's root
 // ("Target/Flag"), as references in level files are written.
 #pragma once

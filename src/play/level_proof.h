@@ -4,7 +4,8 @@
 //
 // A level file keeps its reference solution in its "meta":
 //   "meta": {"solution": {"strokes": [[[t, x, y], ...], ...]}, "promisedStars": 3}
-// t is seconds since the level started (the play scene opened), x and y world units.
+// t is seconds since the level started (the play scene opened), x and y world units. A solution
+// may also hold HUD buttons and keys ("buttons", "keys": see platform/io/pointer_script.h).
 // "promisedStars" is optional; without it the promise is the rating the solution's stroke count
 // earns under the level's setupStar.
 #pragma once

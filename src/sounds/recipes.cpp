@@ -164,8 +164,8 @@ std::vector<float> loopedNoise(size_t n, Gen gen) {
 constexpr double kTickSeconds = 0.15, kKnockSeconds = 0.18, kCrackleSeconds = 1.6,
                  kJingleSeconds = 1.8, kClickSeconds = 0.04, kWhooshSeconds = 0.6,
                  kCoinSeconds = 0.4, kScratchSeconds = 1.0, kMusicSeconds = 8.0,
-                 kEngineSeconds = 1.0, kReverseSeconds = 1.0, kPrizeSeconds = 1.6,
-                 kNoSeconds = 0.26, kUnlockSeconds = 0.7;
+                 kEngineSeconds = 1.0, kReverseSeconds = 1.0, kNoSeconds = 0.26,
+                 kUnlockSeconds = 0.7, kPrizeSeconds = 1.6;
 
 // --- one-shots ---
 

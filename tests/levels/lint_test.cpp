@@ -50,6 +50,11 @@ TEST_F(LintFixture, CleanLevelHasNoFindings) {
   install(940, "clean");
   auto fs = lint(940);
   EXPECT_TRUE(fs.empty()) << all(fs);
+  // Machines (an elevator a little above the floor, a spinning bar on its post) are no
+  // floating ground.
+  install(939, "machines");
+  fs = lint(939);
+  EXPECT_TRUE(fs.empty()) << all(fs);
 }
 
 TEST_F(LintFixture, EachRuleFindsItsFaultAndNamesFileAndObject) {
@@ -68,6 +73,7 @@ TEST_F(LintFixture, EachRuleFindsItsFaultAndNamesFileAndObject) {
       {"no_text", "text", "", "/meta/title"},
       {"no_colour", "colour", "Floor", "nothing draws it"},
       {"style", "style", "Wall", "fixed style"},
+      {"machine_style", "style", "Spinner/Blade", "a machine drawn in the fixed style"},
   };
   int number = 941;
   for (const Case& c : cases) {

@@ -1,8 +1,11 @@
 // Recorded pointer input: JSON form, playback timing, and record → replay round trip.
+#include "platform/io/pointer_script.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/core/camera.h"
-#include "platform/io/pointer_script.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_controls.h"
 #include "support/harness.h"
 
 namespace ink {
@@ -69,6 +72,68 @@ TEST(PointerScript, FromTextReadsScriptsAndLevelSolutionsAndRefusesBadText) {
   }
 }
 
+PointerScript withHolds() {
+  PointerScript s = twoStrokes();
+  s.buttons.push_back({"Elevate Up", 1.5, 2.25});
+  s.buttons.push_back({"Panel/Close", 3, 3});
+  s.keys.push_back({"Up", 0.2, 2.5});
+  s.keys.push_back({"S", 0.7, 0.7});
+  return s;
+}
+
+TEST(PointerScript, ButtonsAndKeysRoundTripBesideStrokes) {
+  PointerScript back;
+  std::string err;
+  ASSERT_TRUE(PointerScript::fromJson(withHolds().toJson(), back, &err)) << err;
+  EXPECT_EQ(back, withHolds());
+  EXPECT_DOUBLE_EQ(back.duration(), 3);
+  // A script of strokes alone is written as before: old readers and files keep working.
+  EXPECT_FALSE(twoStrokes().toJson().contains("buttons"));
+  EXPECT_FALSE(twoStrokes().toJson().contains("keys"));
+
+  struct Bad {
+    const char* text;
+    const char* message;
+  };
+  const Bad bad[] = {
+      {R"({"strokes": [], "holds": []})", "/holds: unknown key"},
+      {R"({"strokes": [], "buttons": {}})", "/buttons: expected a list"},
+      {R"({"strokes": [], "buttons": [{"button": "", "from": 0, "to": 1}]})",
+       "/buttons/0/button: expected a name"},
+      {R"({"strokes": [], "buttons": [{"button": "Up", "from": 2, "to": 1}]})",
+       "/buttons/0/to: the release comes before the press"},
+      {R"({"strokes": [], "keys": [{"key": "Up", "from": 0}]})", "/keys/0/to: expected a time"},
+      {R"({"strokes": [], "keys": [{"key": "Up", "from": 0, "to": 5000}]})",
+       "/keys/0/to: expected a time from 0 to 3600 seconds"},
+      {R"({"strokes": [], "buttons": [{"button": "B", "from": -1, "to": 1}]})",
+       "/buttons/0/from: expected a time from 0 to 3600 seconds"},
+      {R"({"strokes": [], "keys": [{"key": "Up", "from": 0, "to": 1, "hold": 1}]})",
+       "/keys/0: unknown key \"hold\""},
+      {R"({"strokes": [], "keys": [{"key": "Ctrl", "from": 0, "to": 1}]})",
+       "/keys/0/key: unknown key \"Ctrl\""},
+      // One pointer draws and presses: a button held during a stroke (or another button) is
+      // refused, and so is one that starts as a stroke ends.
+      {R"({"strokes": [[[1, 0, 0], [2, 1, 0]]], "buttons": [{"button": "B", "from": 1.5, "to": 3}]})",
+       "/buttons/0: the pointer is busy then (/strokes/0 and /buttons/0 overlap)"},
+      {R"({"strokes": [[[1, 0, 0], [2, 1, 0]]], "buttons": [{"button": "B", "from": 0, "to": 5}]})",
+       "/buttons/0: the pointer is busy then (/buttons/0 and /strokes/0 overlap)"},
+      {R"({"strokes": [[[1, 0, 0], [2, 1, 0]]], "buttons": [{"button": "B", "from": 2, "to": 3}]})",
+       "/buttons/0: the pointer is busy"},
+      {R"({"strokes": [], "buttons": [{"button": "A", "from": 0, "to": 2}, {"button": "B", "from": 1, "to": 3}]})",
+       "/buttons/1: the pointer is busy"},
+  };
+  for (const Bad& b : bad) {
+    EXPECT_FALSE(PointerScript::fromJson(nlohmann::json::parse(b.text), back, &err)) << b.text;
+    EXPECT_NE(err.find(b.message), std::string::npos) << err;
+  }
+  // Keys are not the pointer: they may be held through strokes and button holds.
+  EXPECT_TRUE(PointerScript::fromJson(nlohmann::json::parse(R"({"strokes": [[[1, 0, 0], [2, 1, 0]]],
+        "buttons": [{"button": "B", "from": 2.5, "to": 3}],
+        "keys": [{"key": "Up", "from": 0, "to": 4}, {"key": "Left", "from": 1, "to": 2}]})"),
+                                      back, &err))
+      << err;
+}
+
 class Playback : public ::testing::Test {
  protected:
   Playback() {
@@ -93,6 +158,96 @@ class Playback : public ::testing::Test {
   testing::Harness h{false};
   std::vector<uint64_t> pressFrames, releaseFrames;
 };
+
+// A HUD with a button that counts its presses and releases by frame, under a panel whose
+// other button has the same name.
+class ButtonPlayback : public Playback {
+ protected:
+  ButtonPlayback() {
+    GameObject* canvas = h.scene().createObject("HUD");
+    canvas->addComponent<UICanvas>();
+    lift = button(canvas, "Elevate Up", {1180, 620});
+    GameObject* panel = h.scene().createObject("Panel", canvas);
+    addRect(*panel, {0, 0}, {300, 200}, {200, 200}, {0, 0});
+    panelClose = button(panel, "Elevate Up", {40, 40});
+  }
+  Button* button(GameObject* parent, const char* name, Vec2 at) {
+    GameObject* o = h.scene().createObject(name, parent);
+    addRect(*o, {0, 0}, {80, 80}, at, {0.5f, 0.5f});
+    o->addComponent<Image>();
+    auto* b = o->addComponent<Button>();
+    b->addPressListener([this, b] { downs.push_back({b, h.engine().time().frame}); });
+    b->addReleaseListener([this, b] { ups.push_back({b, h.engine().time().frame}); });
+    return b;
+  }
+  Button* lift = nullptr;
+  Button* panelClose = nullptr;
+  std::vector<std::pair<Button*, uint64_t>> downs, ups;
+};
+
+TEST_F(ButtonPlayback, HeldButtonsAndKeysLandOnTheirFramesAndRecordTheSame) {
+  PointerScript s;
+  s.strokes.push_back({{0.2, {-2, 1}}, {0.3, {-1, 1}}});
+  s.buttons.push_back({"HUD/Elevate Up", 0.5, 1.0});
+  s.buttons.push_back({"Panel/Elevate Up", 1.2, 1.25});
+  s.keys.push_back({"Up", 0.25, 0.75});
+  s.keys.push_back({"R", 1.1, 1.1});  // a tap of a key still lasts a frame
+
+  std::vector<uint64_t> upHeld, rHeld;
+  PointerPlayer player(s, h.engine().time().clock);
+  PointerRecorder recorder(h.engine().time().clock);
+  for (int i = 0; i < 100; ++i) {
+    player.feed(h.engine(), h.engine().config().fixedFrameTime);
+    h.engine().tick();
+    recorder.capture(h.engine());
+    if (h.engine().input().key(Key::Up)) upHeld.push_back(h.engine().time().frame);
+    if (h.engine().input().key(Key::R)) rHeld.push_back(h.engine().time().frame);
+  }
+  EXPECT_TRUE(player.finished());
+  // The HUD's button is held from 0.5 s (frame 30) to 1.0 s (frame 60), the panel's button
+  // (the same name under "Panel") for the frames of 1.2 to 1.25 s.
+  ASSERT_EQ(downs.size(), 2u);
+  ASSERT_EQ(ups.size(), 2u);
+  EXPECT_EQ(downs[0], std::make_pair(lift, uint64_t(30)));
+  EXPECT_EQ(ups[0], std::make_pair(lift, uint64_t(60)));
+  EXPECT_EQ(downs[1], std::make_pair(panelClose, uint64_t(72)));
+  EXPECT_EQ(ups[1], std::make_pair(panelClose, uint64_t(75)));
+  ASSERT_FALSE(upHeld.empty());
+  EXPECT_EQ(upHeld.front(), 15u);
+  EXPECT_EQ(upHeld.back(), 44u);
+  EXPECT_EQ(rHeld, (std::vector<uint64_t>{66}));
+
+  // What the recorder saw is the same script: the strokes, the presses as holds of the
+  // buttons named so that they are found again, and the keys.
+  PointerScript rec = recorder.script();
+  ASSERT_EQ(rec.strokes.size(), 1u);
+  ASSERT_EQ(rec.buttons.size(), 2u);
+  EXPECT_EQ(rec.buttons[0].name, "Elevate Up") << "the shortest name that finds it";
+  EXPECT_EQ(rec.buttons[1].name, "Panel/Elevate Up");
+  EXPECT_EQ(findScriptButton(h.engine(), rec.buttons[0].name), &lift->gameObject());
+  EXPECT_EQ(findScriptButton(h.engine(), rec.buttons[1].name), &panelClose->gameObject());
+  EXPECT_NEAR(rec.buttons[0].from, 0.5, 1e-6);
+  EXPECT_NEAR(rec.buttons[0].to, 1.0, 1e-6);
+  ASSERT_EQ(rec.keys.size(), 2u);
+  EXPECT_EQ(rec.keys[0].name, "Up");
+  EXPECT_NEAR(rec.keys[0].from, 0.25, 1e-6);
+  EXPECT_NEAR(rec.keys[0].to, 0.75, 1e-6);
+  EXPECT_EQ(rec.keys[1].name, "R");
+}
+
+TEST_F(ButtonPlayback, ButtonThatIsNotShownIsSkippedWithoutAStrayPress) {
+  lift->gameObject().setActive(false);
+  PointerScript s;
+  s.buttons.push_back({"HUD/Elevate Up", 0.1, 0.4});
+  PointerPlayer player(s, h.engine().time().clock);
+  for (int i = 0; i < 40; ++i) {
+    player.feed(h.engine(), h.engine().config().fixedFrameTime);
+    h.engine().tick();
+    EXPECT_FALSE(h.engine().input().pointerHeld()) << "frame " << i;
+  }
+  EXPECT_TRUE(player.finished());
+  EXPECT_TRUE(downs.empty());
+}
 
 TEST_F(Playback, EventsLandInTheFrameTheirTimeFallsIn) {
   playAndRecord(twoStrokes(), 90);

@@ -4,18 +4,31 @@
 
 namespace ink {
 
-Key keyFromName(const std::string& name) {
-  if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z')
-    return Key(int(Key::A) + (name[0] - 'A'));
-  if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z')
-    return Key(int(Key::A) + (name[0] - 'a'));
+namespace {
+const std::map<std::string, Key>& namedKeys() {
   static const std::map<std::string, Key> named = {
       {"Left", Key::Left},     {"Right", Key::Right},         {"Up", Key::Up},
       {"Down", Key::Down},     {"Space", Key::Space},         {"Enter", Key::Enter},
       {"Escape", Key::Escape}, {"Backspace", Key::Backspace}, {"F11", Key::F11},
       {"Tab", Key::Tab},       {"Shift", Key::Shift}};
-  auto it = named.find(name);
-  return it == named.end() ? Key::Unknown : it->second;
+  return named;
+}
+}  // namespace
+
+Key keyFromName(const std::string& name) {
+  if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z')
+    return Key(int(Key::A) + (name[0] - 'A'));
+  if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z')
+    return Key(int(Key::A) + (name[0] - 'a'));
+  auto it = namedKeys().find(name);
+  return it == namedKeys().end() ? Key::Unknown : it->second;
+}
+
+std::string keyName(Key key) {
+  if (key >= Key::A && key <= Key::Z) return std::string(1, char('A' + (int(key) - int(Key::A))));
+  for (auto& [name, k] : namedKeys())
+    if (k == key) return name;
+  return "";
 }
 
 void Input::mouseDown(Vec2 p) { queue_.push_back({Kind::MouseDown, 0, p}); }

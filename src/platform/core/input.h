@@ -56,6 +56,8 @@ enum class Key {
 // "A".."Z", "Left", "Right", "Up", "Down", "Space", "Enter", "Escape", "Backspace", "F11",
 // "Tab", "Shift".
 Key keyFromName(const std::string& name);
+// The name keyFromName reads back ("Up", "S"); "" for Key::Unknown.
+std::string keyName(Key key);
 
 class Input {
  public:

@@ -1,10 +1,20 @@
-// Recorded pointer input: strokes of timed world points. Level files carry one as their
-// reference solution; `--record` writes one and `--replay` plays one back.
+// Recorded input: strokes of timed world points, HUD buttons held by the pointer, and keys held
+// on the keyboard. Level files carry one as their reference solution; `--record` writes one and
+// `--replay` plays one back.
 //
-// JSON form: {"strokes": [[[t, x, y], [t, x, y], ...], ...]}
+// JSON form (only "strokes" is required; files with strokes alone stay valid):
+//   {"strokes": [[[t, x, y], [t, x, y], ...], ...],
+//    "buttons": [{"button": "Elevate Up", "from": t, "to": t}, ...],
+//    "keys":    [{"key": "Up", "from": t, "to": t}, ...]}
 //   t: seconds since the level started, 0 to kMaxSeconds, never going backwards; x, y: world
 //   units, within ±kMaxCoordinate. The pointer goes down at a stroke's first point, moves
 //   through the others and comes up at its last.
+//   A button is held by the same pointer: it goes down on the centre of the named UI object at
+//   `from` and comes up there at `to`, so a button hold may not overlap a stroke or another
+//   hold. The name is the object's name, or a path of names ending in it ("Top/Home") when
+//   names repeat; the first active object that matches is pressed. A key ("Up", "Left", "S":
+//   names as keyFromName reads them) goes down at `from` and up at `to`, whatever the pointer
+//   does meanwhile.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -13,15 +23,26 @@
 #include <vector>
 
 #include "platform/base/math.h"
+#include "platform/core/input.h"
 
 namespace ink {
 
 class Engine;
+class GameObject;
+class Scene;
 
 struct PointerPoint {
   double t = 0;
   Vec2 world;
   bool operator==(const PointerPoint&) const = default;
+};
+
+// A button or key held from `from` to `to` (seconds since the level started).
+struct HeldInput {
+  std::string name;  // the button's object name or path; the key's name
+  double from = 0;
+  double to = 0;
+  bool operator==(const HeldInput&) const = default;
 };
 
 struct PointerScript {
@@ -31,16 +52,24 @@ struct PointerScript {
   static constexpr double kMaxCoordinate = 1e5;  // world units, as for placed objects
 
   std::vector<std::vector<PointerPoint>> strokes;
+  std::vector<HeldInput> buttons;
+  std::vector<HeldInput> keys;
 
+  // "buttons" and "keys" are written only when they hold something.
   nlohmann::json toJson() const;
-  // Null on failure with `error` naming the JSON path inside `value` ("/strokes/2/0: ...").
+  // False on failure with `error` naming the JSON path inside `value` ("/strokes/2/0: ...").
   static bool fromJson(const nlohmann::json& value, PointerScript& out, std::string* error);
   // The text of a script file, or of a level file (its "meta"/"solution" is the script).
   // False with `error` one line naming the JSON path (the caller adds the file).
   static bool fromText(std::string_view text, PointerScript& out, std::string* error);
-  double duration() const;  // time of the last point
+  double duration() const;  // time of the last point or release
   bool operator==(const PointerScript&) const = default;
 };
+
+// The active object a button name or path of a script means (see above), or null.
+GameObject* findScriptButton(Engine& engine, const std::string& nameOrPath);
+// The shortest name or path of `object` that findScriptButton finds it by.
+std::string scriptButtonName(Engine& engine, GameObject& object);
 
 // Feeds a script into the engine's input, frame by frame, on the game clock.
 class PointerPlayer {
@@ -53,29 +82,40 @@ class PointerPlayer {
   bool finished() const { return next_ >= events_.size(); }
 
  private:
-  enum class Kind { Down, Move, Up };
+  enum class Kind { Down, Move, Up, ButtonDown, ButtonUp, KeyDown, KeyUp };
   struct Event {
     double t;
     Kind kind;
     Vec2 world;
+    std::string button;
+    Key key = Key::Unknown;
   };
   std::vector<Event> events_;
   double start_;
   size_t next_ = 0;
+  Vec2 buttonAt_;            // where the held button was pressed (window pixels)
+  bool buttonHeld_ = false;  // the press found its button
 };
 
-// Writes down the primary pointer as the engine saw it, one point per frame while held.
+// Writes down the input as the engine saw it: the primary pointer one point per frame while
+// held, presses that begin on a UI button as button holds, and key holds.
 class PointerRecorder {
  public:
   explicit PointerRecorder(double startClock) : start_(startClock) {}
   // Call after each frame.
   void capture(Engine& engine);
-  const PointerScript& script() const { return script_; }
+  // The recording so far; holds still going on end at the last frame captured.
+  PointerScript script() const;
 
  private:
+  void captureKeys(Engine& engine, double t);
+
   PointerScript script_;
   double start_;
+  double last_ = 0;
   bool down_ = false;
+  bool onButton_ = false;                         // the pointer held now went down on a button
+  std::vector<std::pair<Key, size_t>> keysDown_;  // key, index in script_.keys
 };
 
 }  // namespace ink

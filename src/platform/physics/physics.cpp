@@ -170,6 +170,7 @@ void PhysicsWorld::fixedStep(float dt) {
   WorldImpl& w = *impl_;
   w.deliver();  // what game code caused since the last step
   w.migrateStrays();
+  w.stepSeconds = dt;
   w.syncFromTransforms();
   w.resolve();
   w.guardHeldBeforeStep();
@@ -177,6 +178,7 @@ void PhysicsWorld::fixedStep(float dt) {
   w.world.Step(dt, w.velocityIterations, w.positionIterations);
   auto t2 = Clock::now();
   ++w.steps;
+  w.endSweeps();
   w.sweepLimbo();
   w.guardHeldAfterStep();
   w.revealPairs();
@@ -576,9 +578,39 @@ void WorldImpl::syncFromTransforms() {
     uint64_t v = t.hierarchyVersion();
     if (v == c->poseVersion_) continue;
     c->poseVersion_ = v;
-    teleport(c->ownBody_, toB2(t.position().xy()), t.rotation() * kDegToRad);
+    b2Vec2 p = toB2(t.position().xy());
+    float angle = t.rotation() * kDegToRad;
+    if (c->sweep_ && sweepTo(c->ownBody_, p, angle)) {
+      if (std::find(sweeping.begin(), sweeping.end(), c) == sweeping.end()) sweeping.push_back(c);
+    } else {
+      teleport(c->ownBody_, p, angle);
+    }
     if (Vec2 sc = t.lossyScale(); sc != c->builtScale_) markDirty(*c);
   }
+}
+
+bool WorldImpl::sweepTo(b2Body* body, b2Vec2 position, float angle) {
+  b2Vec2 d = position - body->GetPosition();
+  float turn = std::remainder(angle - body->GetAngle(), 2 * b2_pi);
+  if (d.Length() > Collider2D::kSweepReach || std::fabs(turn) > Collider2D::kSweepTurn * kDegToRad)
+    return false;
+  if (body->GetType() != b2_kinematicBody) body->SetType(b2_kinematicBody);
+  // The body's angle is kept on the transform's own turn count, so no step spins it round.
+  body->SetTransform(body->GetPosition(), angle - turn);
+  float dt = stepSeconds > 0 ? stepSeconds : 1.f / 60.f;
+  body->SetLinearVelocity((1.f / dt) * d);
+  body->SetAngularVelocity(turn / dt);
+  body->SetAwake(true);
+  return true;
+}
+
+void WorldImpl::endSweeps() {
+  for (Collider2D* c : sweeping) {
+    if (!c->ownBody_) continue;
+    c->ownBody_->SetLinearVelocity(b2Vec2_zero);
+    c->ownBody_->SetAngularVelocity(0);
+  }
+  sweeping.clear();
 }
 
 void WorldImpl::writeTransforms() {

@@ -261,6 +261,15 @@ class Collider2D : public Component {
   void setBounciness(float bounciness);
   float density() const { return density_; }  // kg/m², for bodies without an explicit mass
   void setDensity(float density);
+  // For a collider with no Rigidbody2D (a machine part that game code moves: a lift, a spinning
+  // bar): when its object is moved, it sweeps to the new pose during the next step, as a
+  // kinematic body with the speed that takes it there, instead of jumping. So what it pushes
+  // gets the push and what rests on it is carried (friction included). A jump of more than
+  // kSweepReach units or kSweepTurn degrees still teleports.
+  bool sweeps() const { return sweep_; }
+  void setSweep(bool on) { sweep_ = on; }
+  static constexpr float kSweepReach = 0.5f;  // world units per step
+  static constexpr float kSweepTurn = 30;     // degrees per step
 
   // The body this collider belongs to (null when it sits on a static body of its own).
   Rigidbody2D* attachedRigidbody() const { return body_; }
@@ -299,6 +308,7 @@ class Collider2D : public Component {
 
   Vec2 offset_;
   bool isTrigger_ = false;
+  bool sweep_ = false;
   float friction_ = 0.4f;
   float bounciness_ = 0;
   float density_ = 1;

@@ -302,6 +302,7 @@ void WorldImpl::forget(Collider2D& c) {
     world.DestroyBody(c.ownBody_);
     loneColliders.erase(std::remove(loneColliders.begin(), loneColliders.end(), &c),
                         loneColliders.end());
+    sweeping.erase(std::remove(sweeping.begin(), sweeping.end(), &c), sweeping.end());
   }
   if (c.queued_)
     dirtyColliders.erase(std::remove(dirtyColliders.begin(), dirtyColliders.end(), &c),
@@ -724,6 +725,7 @@ INK_COMPONENT(Collider2D, "Collider2D") {
   numberAtLeast(t, "friction", &Collider2D::setFriction, 0, "a friction");
   numberAtLeast(t, "bounciness", &Collider2D::setBounciness, 0, "a bounciness");
   numberAtLeast(t, "density", &Collider2D::setDensity, 0, "a density (kg/m²)");
+  t.property("sweep", &Collider2D::setSweep);
 }
 
 INK_COMPONENT(BoxCollider2D, "BoxCollider2D") {

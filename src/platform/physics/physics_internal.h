@@ -192,6 +192,10 @@ class WorldImpl : public b2ContactListener, public b2DestructionListener, public
   WorldImpl* worldFor(const GameObject& o);  // this one, or the world of the object's scene
   void resolve(bool includeDisabled = false);
   void syncFromTransforms();
+  // Sends `body` (a lone collider's own) towards the pose over the next step; false when the
+  // move is too far to sweep.
+  bool sweepTo(b2Body* body, b2Vec2 position, float angle);
+  void endSweeps();  // after a step: swept bodies stand still until moved again
   void writeTransforms();
   void sweepLimbo();
   void deliver();
@@ -208,6 +212,8 @@ class WorldImpl : public b2ContactListener, public b2DestructionListener, public
   uint64_t nextSerial = 0;
   std::vector<Collider2D*> colliders;      // every attached collider
   std::vector<Collider2D*> loneColliders;  // those on a static body of their own
+  std::vector<Collider2D*> sweeping;       // lone colliders moving during the coming step
+  float stepSeconds = 1.f / 60.f;          // the step being (or last) taken
   std::vector<Collider2D*> dirtyColliders;
   std::vector<Rigidbody2D*> dirtyMass;
   std::vector<Joint2D*> joints;  // every joint component that asked for a joint

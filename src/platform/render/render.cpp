@@ -819,6 +819,27 @@ void drawLoadingBadge(Canvas& canvas, Vec2 screen, double clock) {
 
 }  // namespace
 
+Affine2 worldToRectMatrix(const Camera& camera, const Rect& pixels) {
+  return Affine2::translation({pixels.x, pixels.y}) *
+         worldToScreenMatrix(camera, {pixels.w, pixels.h});
+}
+
+void drawWorld(Engine& engine, Canvas& canvas, const Affine2& view, const Rect& clip) {
+  std::vector<Renderer2D*> items;
+  for (Scene* s : {&engine.scene(), &engine.persistentScene()})
+    if (auto* list = s->findSystem<RenderList>()) list->collect(items);
+  sortForDrawing(items);
+  canvas.flush();
+  canvas.setClip(&clip);
+  for (Renderer2D* r : items) {
+    canvas.setTransform(view * localToWorld(r->transform()));
+    r->draw(canvas);
+  }
+  canvas.flush();
+  canvas.setClip(nullptr);
+  canvas.setTransform({});
+}
+
 void drawFrame(Engine& engine, Canvas& canvas, Vec2 screen, const FrameStyle& style) {
   canvas.setAlpha(1);
   canvas.setTransform({});
@@ -836,17 +857,7 @@ void drawFrame(Engine& engine, Canvas& canvas, Vec2 screen, const FrameStyle& st
   canvas.fillRect(vp, bg);
   canvas.setAntialias(true);
 
-  std::vector<Renderer2D*> items;
-  for (Scene* s : {&engine.scene(), &engine.persistentScene()})
-    if (auto* list = s->findSystem<RenderList>()) list->collect(items);
-  sortForDrawing(items);
-  canvas.setClip(&vp);
-  for (Renderer2D* r : items) {
-    canvas.setTransform(view * localToWorld(r->transform()));
-    r->draw(canvas);
-  }
-  canvas.flush();
-  canvas.setClip(nullptr);
+  drawWorld(engine, canvas, view, vp);
 
   runOverlayPasses(engine, &canvas, screen);
   if (engine.sceneLoading()) drawLoadingBadge(canvas, screen, engine.time().realClock);

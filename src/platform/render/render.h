@@ -300,6 +300,13 @@ struct FrameStyle {
 // world through the main camera, the UI canvases, then the immediate-mode pass.
 void drawFrame(Engine& engine, Canvas& canvas, Vec2 screen, const FrameStyle& style = {});
 
+// World units → window pixels for `camera` showing its view inside `pixels` (a part of the
+// window: an inset), letterboxed to the camera's aspect like the whole window is.
+Affine2 worldToRectMatrix(const Camera& camera, const Rect& pixels);
+// The world's draw components of the active and surviving scenes, in drawing order, through
+// `view`, clipped to `clip` (window pixels); the canvas transform and clip are reset after.
+void drawWorld(Engine& engine, Canvas& canvas, const Affine2& view, const Rect& clip);
+
 // Screen-space passes drawn after the world, lowest order first: the UI module adds its
 // controls (order 100) and the immediate-mode pass (order 200) from static initialisers, so the
 // renderer draws them without knowing the UI. Headless backends run them with no canvas; a
