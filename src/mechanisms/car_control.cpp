@@ -27,6 +27,9 @@ UIControl* hud(ink::Scene& scene, const std::string& who) {
 
 void CarControl::start() {
   uiControl = hud(scene(), "CarControl on \"" + gameObject().name + "\"");
+  if (UIControl* ui = uiControl.get())
+    if (ink::GameObject* buttons = ui->gameObject().findChild(kDriveButtons))
+      buttons->setActive(true);
   targetJoint = gameObject().getComponent<ink::TargetJoint2D>();
   backLoop = scene().findComponent<ink::AudioSource>(kBackLoop);
 }

@@ -45,6 +45,7 @@ class CarControl : public ink::Component, public Vehicle {
   int countAnim = 1;     // the idle animation to show, 1 to 4
   ink::Handle<ink::AudioSource> backLoop;  // on "Truck_back_loop", taken at start
 
+  static constexpr const char* kDriveButtons = "Drive Buttons";  // under "MainUI"
   static constexpr float kTiltLimit = 0.02f;
   static constexpr double kIdleSeconds = 5;
 
@@ -56,6 +57,7 @@ class CarControl : public ink::Component, public Vehicle {
   // The HUD's drive buttons were let go: the idle cycle is timed from now.
   void restartIdle(double clock) override { countTime = clock; }
 
+  // Takes the HUD, the target joint and the reverse sound, and shows the HUD's drive buttons.
   void start() override;
   void update() override;
 

@@ -25,6 +25,8 @@ constexpr float kFrame = 1.f / 60.f;
 struct Truck {
   explicit Truck(const char* name = "CarRight", float tiltZ = 0) {
     ink::Scene& s = fx.scene();
+    buttons = s.createObject(CarControl::kDriveButtons, fx.mainUI);
+    buttons->setActive(false);
     car = s.createObject(name, fx.root);
     car->transform().setLocalPosition({0, 1});
     // A tilt given as the rotation quaternion's z: θ = 2 asin(z).
@@ -66,6 +68,7 @@ struct Truck {
   }
 
   LevelFixture fx;
+  ink::GameObject* buttons = nullptr;
   ink::GameObject* car = nullptr;
   ink::Rigidbody2D* body = nullptr;
   ink::TargetJoint2D* joint = nullptr;
@@ -120,6 +123,11 @@ TEST(Truck, DrivesOnlyWithBothWheelsDownAndNotTiltedTowardsItsWay) {
     EXPECT_FLOAT_EQ(t.wheel->motorSpeed(), c.motor);
     EXPECT_EQ(t.control->countAnim, 1);
   }
+}
+
+TEST(Truck, ShowsTheHudsDriveButtons) {
+  Truck t;
+  EXPECT_TRUE(t.buttons->activeSelf());
 }
 
 TEST(Truck, AtRestTheTargetJointHoldsOnlyWithExactlyTwoWheelContacts) {
