@@ -268,6 +268,27 @@ TEST_P(WindowShapes, TheLevelCompleteCardWithItsPenMeterAndTheRatingCardFitTheWi
   }
   expectButtonsFitAndCanBeTouched();
 
+  // A full meter: the next pen is offered for free over a dark backdrop, its claim button
+  // inside the window.
+  h.prefs().setInt("PenLoad", 100);
+  LevelRun again(h.engine(), 1);
+  ASSERT_TRUE(again.ok()) << again.error();
+  h.run(10);
+  win = h.find("MainUI")->findChild("WinPanel");
+  win->setActive(true);
+  h.run(140);  // the meter's wait, then the claim pops up
+  ink::Pixels offer = frame("level-complete-free-pen");
+  ink::GameObject* claim = nullptr;
+  for (auto& m : win->findChild("Card/Pen Meters")->children())
+    if (m->activeInHierarchy()) claim = m->findChild("Claim/Button");
+  ASSERT_TRUE(claim && claim->activeInHierarchy()) << "no free pen offered";
+  ink::Rect button = ink::layoutOf(*claim).screenBounds();
+  EXPECT_TRUE(inside(button, screen(), "the claim button"));
+  EXPECT_NEAR(button.x + button.w / 2, screen().x / 2, 2) << "the claim button is centred";
+  for (Vec2 corner : {Vec2{6, 6}, Vec2{screen().x - 6, screen().y - 6}})
+    EXPECT_LT(offer.at(int(corner.x), int(corner.y)).r, 0.3f) << "the backdrop reaches the corners";
+  expectButtonsFitAndCanBeTouched();
+
   // Five wins without a rating: the next level opens with the rating card over it.
   h.prefs().setInt("ShowRate", 5);
   h.prefs().setInt("Rate", 0);
