@@ -332,8 +332,8 @@ TEST_P(WindowShapes, ThePenShopTheOtherModesAndTheQuitPromptFitTheWindow) {
   expectButtonsFitAndCanBeTouched();
 }
 
-// The shipped game's levels only: the basic selection's third page (levels 31 to 45) and the
-// modes without levels say "coming soon", inside their buttons and cards.
+// With the level files after 35 taken away, the basic selection's third page (levels 31 to 45)
+// and the modes without levels say "coming soon", inside their buttons and cards.
 TEST_P(WindowShapes, ComingSoonButtonsAndCardsFitTheWindow) {
   for (int level = 36; level <= 150; ++level) data.removeLevel(level);
   open("Basic Mode", 5);
