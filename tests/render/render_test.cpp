@@ -488,7 +488,11 @@ TEST_F(Offscreen, AGradientStrokeIsItsColourAllAlongItsLength) {
           Vec2 a = shape.points[i - 1].xy(), b = shape.points[i].xy();
           float len = distance(a, b);
           Vec2 side = Vec2{a.y - b.y, b.x - a.x} / len;
-          for (float f = 0; f < 1; f += 0.1f) {
+          // Every half pixel along it.
+          Vec2 sa = camera->worldToScreen(a, screen), sb = camera->worldToScreen(b, screen);
+          int steps = int(std::ceil(2 * distance(sa, sb)));
+          for (int k = 0; k < steps; ++k) {
+            float f = float(k) / float(steps);
             Color want = gradient.evaluate((along + f * len) / total);
             for (float across : {-0.35f, 0.f, 0.35f}) {
               Vec2 p = camera->worldToScreen(a + (b - a) * f + side * (across * width), screen);

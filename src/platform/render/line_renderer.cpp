@@ -258,18 +258,19 @@ class Strip {
     push(l0, l1, r, r);
   }
 
-  // Half a disc from `from` (a unit offset to the left) round to its opposite, outwards.
+  // Half a disc from `from` (a unit offset to the left) round to its opposite, outwards. It is
+  // fanned from its first corner, not from its centre: a centre vertex would sit in the middle
+  // of the strip's end edge, and the rasteriser can leave pixels open along such a seam.
   void cap(const Pt& q, Vec2 from, int first, int last) {
-    int centre = vert(q.p, q.s);
-    int prev = first;
+    int prev = -1;
     float a0 = std::atan2(from.y, from.x);
     for (int k = 1; k < caps_; ++k) {
       float a = a0 + kPi * float(k) / float(caps_);
       int cur = vert(q.p + Vec2{std::cos(a), std::sin(a)} * q.hw, q.s);
-      tri(centre, prev, cur);
+      if (prev >= 0) tri(first, prev, cur);
       prev = cur;
     }
-    tri(centre, prev, last);
+    tri(first, prev, last);
   }
 
   void disc(const Pt& q) {
