@@ -1,10 +1,14 @@
-// A flood of strokes in level 1: 2,000 short scribbles attempted one after another (a press at a
-// random point above the ground and clear of the HUD, 10 frames of dragging, the release, 2
-// frames before the next), with the win switched off. Arg 0 plays it with the level's ink as the
-// data gives it (the drawing controller's stroke and point limits); arg 1 lifts the limits to
-// their data maximum, as the game was before it had them, and stops after 90 s of wall clock.
-// Frame times are reported per block of 100 strokes attempted (median, 95th percentile, worst)
-// and for the whole play; the strokes in the level and the frames over 16.7 ms are counted.
+// Floods of strokes in level 1, with the win switched off. BM_StrokeFlood: scribbles drawn one
+// after another (a press at a random point above the ground and clear of the HUD, arg 1 frames
+// of dragging at 0.06 units a frame, the release, 3 frames before the next): 2,000 attempted
+// with 10-frame strokes, 600 with 100-frame ones (as long as the scripted play of
+// bench/levels.cpp). Arg 0 = 0 plays with the level's ink as the data gives it (the drawing
+// controller's stroke and point limits); 1 lifts both limits to their data maximum, as the game
+// was before it had them, and stops after 90 s of wall clock. Frame times are printed per block
+// of 100 strokes attempted (median, 95th percentile, worst) and counted for the whole play.
+// BM_LongStroke: one stroke drawn without lifting, a point a frame on a zigzag across the view,
+// until the ink stops it (arg 0) or for 60,000 points (arg 1, no limits); timed: the frame after
+// the release, when the stroke gets its physics, and the worst of the 300 frames that follow.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -46,7 +50,9 @@ double percentile(std::vector<double> v, double q) {
 void BM_StrokeFlood(benchmark::State& state) {
   ink::Log::setEcho(false);
   const bool unlimited = state.range(0) != 0;
-  constexpr int kAttempts = 2000, kBlock = 100;
+  const int dragFrames = int(state.range(1));
+  const int kAttempts = dragFrames > 10 ? 600 : 2000;
+  constexpr int kBlock = 100;
   constexpr double kWallLimit = 90;  // s, for the unlimited play
   auto dir = scratch();
   for (auto _ : state) {
@@ -89,8 +95,13 @@ void BM_StrokeFlood(benchmark::State& state) {
       float angle = 6.2832f * u(rng);
       in.mouseDown(engine.worldToScreen(p));
       frame();
-      for (int i = 0; i < 10; ++i) {
-        p = p + ink::Vec2{std::cos(angle), std::sin(angle)} * 0.06f;
+      for (int i = 0; i < dragFrames; ++i) {
+        ink::Vec2 next = p + ink::Vec2{std::cos(angle), std::sin(angle)} * 0.06f;
+        if (next.x < -8.4f || next.x > 8.4f || next.y < -3.2f || next.y > 3.4f) {
+          angle += 3.1416f;
+          next = p + ink::Vec2{std::cos(angle), std::sin(angle)} * 0.06f;
+        }
+        p = next;
         in.mouseMove(engine.worldToScreen(p));
         frame();
       }
@@ -124,11 +135,80 @@ void BM_StrokeFlood(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_StrokeFlood)
+    ->ArgsProduct({{0, 1}, {10, 100}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+void BM_LongStroke(benchmark::State& state) {
+  ink::Log::setEcho(false);
+  const bool unlimited = state.range(0) != 0;
+  constexpr int kUnlimitedPoints = 60000;
+  auto dir = scratch();
+  for (auto _ : state) {
+    ink::Engine::Config cfg;
+    cfg.headless = true;
+    cfg.dataDir = dir;
+    ink::Engine engine(cfg);
+    inkfall::LevelRun run(engine, 1);
+    if (!run.ok()) {
+      state.SkipWithError(run.error().c_str());
+      break;
+    }
+    run.winController()->setEnabled(false);
+    engine.run(2);
+    auto* draw = engine.scene().findComponent<inkfall::DrawLine>();
+    if (unlimited) draw->pointLimit = inkfall::DrawLine::kMaxPointLimit;
+    ink::Input& in = engine.input();
+    // Rows 0.25 apart between y -0.5 and 3.5, back and forth, a point every 0.06.
+    auto at = [](int step) {
+      float t = 0.06f * float(step);
+      float x = std::fmod(t, 13.f);
+      int row = int(t / 13.f);
+      return ink::Vec2{row % 2 ? 6.5f - x : x - 6.5f, 3.5f - 0.25f * float(row % 16)};
+    };
+    int step = 0;
+    in.mouseDown(engine.worldToScreen(at(step++)));
+    engine.tick();
+    double drawWorst = 0;
+    const int stopAt = unlimited ? kUnlimitedPoints : draw->pointLimit;
+    int last = -1, still = 0;
+    while (draw->line.get() && step < 4 * kUnlimitedPoints) {
+      in.mouseMove(engine.worldToScreen(at(step++)));
+      auto t0 = Clock::now();
+      engine.tick();
+      drawWorst = std::max(drawWorst, std::chrono::duration<double>(Clock::now() - t0).count());
+      int n = draw->line->pointsCount;
+      still = n == last ? still + 1 : 0;
+      last = n;
+      if (n >= stopAt || still > 60) break;  // the ink stopped it, or the pen is stuck
+    }
+    int points = draw->line.get() ? draw->line->pointsCount : -1;
+    in.mouseUp(engine.worldToScreen(at(step)));
+    engine.tick();  // the release
+    auto t0 = Clock::now();
+    engine.tick();  // the stroke's first step with physics
+    double first = std::chrono::duration<double>(Clock::now() - t0).count();
+    double worst = 0;
+    for (int i = 0; i < 300; ++i) {
+      auto t1 = Clock::now();
+      engine.tick();
+      worst = std::max(worst, std::chrono::duration<double>(Clock::now() - t1).count());
+    }
+    state.SetIterationTime(first);
+    state.counters["points"] = points;
+    state.counters["drawing_worst_ms"] = 1000 * drawWorst;
+    state.counters["first_physics_frame_ms"] = 1000 * first;
+    state.counters["worst_after_ms"] = 1000 * worst;
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_LongStroke)
     ->Arg(0)
     ->Arg(1)
     ->Iterations(1)
     ->UseManualTime()
-    ->Unit(benchmark::kSecond);
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
