@@ -6,6 +6,8 @@
 // controller's stroke and point limits); 1 lifts both limits to their data maximum, as the game
 // was before it had them, and stops after 90 s of wall clock. Frame times are printed per block
 // of 100 strokes attempted (median, 95th percentile, worst) and counted for the whole play.
+// Arg 2 = 1 draws every frame too, by the software renderer into a 1280 x 720 frame, as the
+// game's window does.
 // BM_LongStroke: one stroke drawn without lifting, a point a frame on a zigzag across the view,
 // until the ink stops it (arg 0) or for 60,000 points (arg 1, no limits); timed: the frame after
 // the release, when the stroke gets its physics, and the worst of the 300 frames that follow.
@@ -25,6 +27,7 @@
 #include "drawing/line.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
+#include "platform/render/render_sdl.h"
 #include "play/basic_mode_gc.h"
 #include "play/level_proof.h"
 
@@ -51,6 +54,7 @@ void BM_StrokeFlood(benchmark::State& state) {
   ink::Log::setEcho(false);
   const bool unlimited = state.range(0) != 0;
   const int dragFrames = int(state.range(1));
+  const bool rendered = state.range(2) != 0;
   const int kAttempts = dragFrames > 10 ? 600 : 2000;
   constexpr int kBlock = 100;
   constexpr double kWallLimit = 90;  // s, for the unlimited play
@@ -60,6 +64,7 @@ void BM_StrokeFlood(benchmark::State& state) {
     cfg.headless = true;
     cfg.dataDir = dir;
     ink::Engine engine(cfg);
+    if (rendered) engine.setRenderer(ink::SdlRenderer::offscreen({1280, 720}));
     inkfall::LevelRun run(engine, 1);
     if (!run.ok()) {
       state.SkipWithError(run.error().c_str());
@@ -120,8 +125,9 @@ void BM_StrokeFlood(benchmark::State& state) {
     }
     double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     state.SetIterationTime(wall);
-    std::fprintf(stderr, "%s flood, per block of strokes attempted:\n%s",
-                 unlimited ? "unlimited" : "limited", blocks.c_str());
+    std::fprintf(stderr, "%s flood of %d-frame strokes%s, per block of strokes attempted:\n%s",
+                 unlimited ? "unlimited" : "limited", dragFrames, rendered ? ", rendered" : "",
+                 blocks.c_str());
     state.counters["attempted"] = attempted;
     state.counters["strokes_drawn"] = draw->countLine;
     state.counters["points_drawn"] = draw->pointsFinished();
@@ -135,7 +141,9 @@ void BM_StrokeFlood(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_StrokeFlood)
-    ->ArgsProduct({{0, 1}, {10, 100}})
+    ->ArgsProduct({{0, 1}, {10, 100}, {0}})
+    ->Args({0, 10, 1})
+    ->Args({1, 10, 1})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
