@@ -4,7 +4,7 @@
 // with 10-frame strokes, 600 with 100-frame ones (as long as the scripted play of
 // bench/levels.cpp). Arg 0 = 0 plays with the level's ink as the data gives it (the drawing
 // controller's stroke and point limits); 1 lifts both limits to their data maximum, as the game
-// was before it had them, and stops after 90 s of wall clock. Frame times are printed per block
+// was before it had them, and stops after 240 s of wall clock. Frame times are printed per block
 // of 100 strokes attempted (median, 95th percentile, worst) and counted for the whole play.
 // Arg 2 = 1 draws every frame too, by the software renderer into a 1280 x 720 frame, as the
 // game's window does.
@@ -57,7 +57,7 @@ void BM_StrokeFlood(benchmark::State& state) {
   const bool rendered = state.range(2) != 0;
   const int kAttempts = dragFrames > 10 ? 600 : 2000;
   constexpr int kBlock = 100;
-  constexpr double kWallLimit = 90;  // s, for the unlimited play
+  constexpr double kWallLimit = 240;  // s, for the unlimited play
   auto dir = scratch();
   for (auto _ : state) {
     ink::Engine::Config cfg;
@@ -94,8 +94,7 @@ void BM_StrokeFlood(benchmark::State& state) {
     auto t0 = Clock::now();
     int attempted = 0;
     for (; attempted < kAttempts; ++attempted) {
-      if (unlimited && std::chrono::duration<double>(Clock::now() - t0).count() > kWallLimit)
-        break;
+      if (unlimited && std::chrono::duration<double>(Clock::now() - t0).count() > kWallLimit) break;
       ink::Vec2 p{-6.5f + 13 * u(rng), -0.5f + 3.5f * u(rng)};
       float angle = 6.2832f * u(rng);
       in.mouseDown(engine.worldToScreen(p));
@@ -116,7 +115,8 @@ void BM_StrokeFlood(benchmark::State& state) {
       frame();
       if ((attempted + 1) % kBlock == 0) {
         char line[160];
-        std::snprintf(line, sizeof line, "strokes %4d-%4d: median %7.2f ms, p95 %7.2f, worst %8.2f\n",
+        std::snprintf(line, sizeof line,
+                      "strokes %4d-%4d: median %7.2f ms, p95 %7.2f, worst %8.2f\n",
                       attempted + 1 - kBlock, attempted + 1, percentile(block, 0.5),
                       percentile(block, 0.95), *std::max_element(block.begin(), block.end()));
         blocks += line;

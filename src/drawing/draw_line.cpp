@@ -253,8 +253,7 @@ INK_COMPONENT(DrawLine, "DrawLine") {
     d.strokeLimit = readLimit(j, ctx, 1, DrawLine::kMaxStrokeLimit, "strokes");
   });
   t.custom("pointLimit", [](DrawLine& d, const ink::json& j, ink::FieldContext& ctx) {
-    d.pointLimit =
-        readLimit(j, ctx, DrawLine::kMinPointLimit, DrawLine::kMaxPointLimit, "points");
+    d.pointLimit = readLimit(j, ctx, DrawLine::kMinPointLimit, DrawLine::kMaxPointLimit, "points");
   });
   t.field("feedback", &DrawLine::feedback);
   t.field("refusedAudio", &DrawLine::refusedAudio);

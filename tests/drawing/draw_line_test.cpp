@@ -523,7 +523,7 @@ TEST(DrawLine, InkLimitsFromDataOutsideTheirRangeAreNamedErrors) {
   struct Case {
     const char* field;
     const char* value;
-  } bad[] = {{"strokeLimit", "0"}, {"strokeLimit", "2001"}, {"strokeLimit", "1.5"},
+  } bad[] = {{"strokeLimit", "0"}, {"strokeLimit", "2001"},  {"strokeLimit", "1.5"},
              {"pointLimit", "99"}, {"pointLimit", "200001"}, {"pointLimit", "-5"}};
   for (const Case& c : bad) {
     SCOPED_TRACE(std::string(c.field) + " " + c.value);
@@ -578,7 +578,8 @@ TEST(DrawLine, InTheRealLevelSpentInkIsSaidOnTheHudAndRestartGivesItBack) {
   ASSERT_TRUE(ui->inkNoteShowing());
   ink::Text* words = ui->inkNote->findChild("Label")->getComponent<ink::Text>();
   std::string said = words->text;
-  std::transform(said.begin(), said.end(), said.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(said.begin(), said.end(), said.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   EXPECT_NE(said.find("restart"), std::string::npos) << words->text;
 
   ink::Handle<DrawLine> before(draw);

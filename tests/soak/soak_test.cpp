@@ -183,11 +183,11 @@ TEST(Soak, LevelsPlayedForALongSessionKeepResidentMemoryFlat) {
                   s.h.engine().time().clock);
   }
   const double clock = s.h.engine().time().clock;
-  std::printf("soak: %d cycles (%d restarts, %d trips home, %d rate panels), %.0f s of game "
-              "time; resident kB: first %ld, after warm-up %ld, end %ld, most %ld\n",
-              cycles, restarts, trips, s.ratePrompts, clock, rss.front(), rss[size_t(warmUp - 1)],
-              rss.back(),
-              *std::max_element(rss.begin(), rss.end()));
+  std::printf(
+      "soak: %d cycles (%d restarts, %d trips home, %d rate panels), %.0f s of game "
+      "time; resident kB: first %ld, after warm-up %ld, end %ld, most %ld\n",
+      cycles, restarts, trips, s.ratePrompts, clock, rss.front(), rss[size_t(warmUp - 1)],
+      rss.back(), *std::max_element(rss.begin(), rss.end()));
   if (kSanitized || cycles <= warmUp) return;  // the plays were the check
   const long base = rss[size_t(warmUp - 1)];
   const long most = *std::max_element(rss.begin() + warmUp, rss.end());

@@ -1,8 +1,9 @@
 // A small level built in code for drawing and play tests: a camera, ground and a wall on the
 // blocking layer 8, a box with a "BoxCheck" child, the goal zone "Target", the HUD "MainUI"
-// (UIControl + BasicModeGC with its labels, stars, sounds and the out-of-ink note), the fireworks "Phao Hoa", and
-// "Draw Line" with its pen, its ink feedback and its refusal sound. Stroke templates "Line/0".."Line/9" are written to a temporary
-// resource directory so tests do not depend on the game's data files.
+// (UIControl + BasicModeGC with its labels, stars, sounds and the out-of-ink note), the
+// fireworks "Phao Hoa", and "Draw Line" with its pen, its ink feedback and its refusal sound.
+// Stroke templates "Line/0".."Line/9" are written to a temporary resource directory so tests do
+// not depend on the game's data files.
 #pragma once
 
 #include <fstream>
