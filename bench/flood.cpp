@@ -1,13 +1,14 @@
 // Floods of strokes in level 1, with the win switched off. BM_StrokeFlood: scribbles drawn one
 // after another (a press at a random point above the ground and clear of the HUD, arg 1 frames
 // of dragging at 0.06 units a frame, the release, 3 frames before the next): 2,000 attempted
-// with 10-frame strokes, 600 with 100-frame ones (as long as the scripted play of
-// bench/levels.cpp). Arg 0 = 0 plays with the level's ink as the data gives it (the drawing
-// controller's stroke and point limits); 1 lifts both limits to their data maximum, as the game
-// was before it had them, and stops after 240 s of wall clock. Frame times are printed per block
-// of 100 strokes attempted (median, 95th percentile, worst) and counted for the whole play.
-// Arg 2 = 1 draws every frame too, by the software renderer into a 1280 x 720 frame, as the
-// game's window does.
+// with 10-frame strokes, 300 (600 without the limits) with 100-frame ones (as long as the
+// scripted play of bench/levels.cpp). INKFALL_BENCH_POINT_LIMIT tries another point limit. Arg 0 =
+// 0 plays with the level's ink as the data gives it (the drawing controller's stroke and point
+// limits); 1 lifts both limits to their data maximum, as the game was before it had them, and stops
+// after 240 s of wall clock. Frame times are printed per block of 100 strokes attempted (median,
+// 95th percentile, worst) and counted for the whole play. Then 600 frames with nobody drawing are
+// timed: the level as the flood left it, every stroke a dynamic body (idle_*). Arg 2 = 1 draws
+// every frame too, by the software renderer into a 1280 x 720 frame, as the game's window does.
 // BM_LongStroke: one stroke drawn without lifting, a point a frame on a zigzag across the view,
 // until the ink stops it (arg 0) or for 60,000 points (arg 1, no limits); timed: the frame after
 // the release, when the stroke gets its physics, and the worst of the 300 frames that follow.
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -55,7 +57,7 @@ void BM_StrokeFlood(benchmark::State& state) {
   const bool unlimited = state.range(0) != 0;
   const int dragFrames = int(state.range(1));
   const bool rendered = state.range(2) != 0;
-  const int kAttempts = dragFrames > 10 ? 600 : 2000;
+  const int kAttempts = dragFrames > 10 ? (unlimited ? 600 : 300) : 2000;
   constexpr int kBlock = 100;
   constexpr double kWallLimit = 240;  // s, for the unlimited play
   auto dir = scratch();
@@ -77,6 +79,8 @@ void BM_StrokeFlood(benchmark::State& state) {
       draw->strokeLimit = inkfall::DrawLine::kMaxStrokeLimit;
       draw->pointLimit = inkfall::DrawLine::kMaxPointLimit;
     }
+    if (const char* points = std::getenv("INKFALL_BENCH_POINT_LIMIT"))
+      draw->pointLimit = std::atoi(points);
     std::mt19937 rng(2025);
     std::uniform_real_distribution<float> u(0, 1);
     ink::Input& in = engine.input();
@@ -125,6 +129,16 @@ void BM_StrokeFlood(benchmark::State& state) {
     }
     double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     state.SetIterationTime(wall);
+    // The level as the flood left it, with nobody drawing: every stroke is a dynamic body.
+    std::vector<double> idle;
+    for (int i = 0; i < 600; ++i) {
+      auto t1 = Clock::now();
+      engine.tick();
+      idle.push_back(1000 * std::chrono::duration<double>(Clock::now() - t1).count());
+    }
+    state.counters["idle_median_ms"] = percentile(idle, 0.5);
+    state.counters["idle_p95_ms"] = percentile(idle, 0.95);
+    state.counters["idle_worst_ms"] = *std::max_element(idle.begin(), idle.end());
     std::fprintf(stderr, "%s flood of %d-frame strokes%s, per block of strokes attempted:\n%s",
                  unlimited ? "unlimited" : "limited", dragFrames, rendered ? ", rendered" : "",
                  blocks.c_str());

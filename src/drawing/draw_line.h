@@ -61,7 +61,7 @@ class DrawLine : public ink::Component {
   static constexpr int kMinPointLimit = 100;
   static constexpr int kMaxPointLimit = 200000;
   int strokeLimit = 300;
-  int pointLimit = 20000;
+  int pointLimit = 10000;
   ink::Handle<InkFeedback> feedback;           // optional: the refusal mark and the ghost
   ink::Handle<ink::AudioSource> refusedAudio;  // optional: the soft "no" of a refused press
 
