@@ -73,7 +73,7 @@ struct Session {
     for (int level = 1; level <= 150; ++level) {
       LevelMeta meta;
       std::string err;
-      if (!readLevelMeta(h.engine(), level, meta, &err)) break;
+      if (!readLevelMeta(h.engine(), level, meta, &err)) continue;  // not written yet
       if (meta.solution.strokes.empty()) continue;
       levels.push_back(level);
       solutions.push_back(meta.solution);
