@@ -12,7 +12,7 @@ namespace inkfall {
 namespace {
 
 constexpr int kFirstLevel = 1;
-constexpr int kLastLevel = 40;  // the last basic level written so far
+constexpr int kLastLevel = 43;  // the last basic level written so far
 
 class BasicLevel : public ::testing::TestWithParam<int> {};
 
