@@ -12,7 +12,7 @@ namespace inkfall {
 namespace {
 
 constexpr int kFirstLevel = 1;
-constexpr int kLastLevel = 35;  // the last basic level written so far
+constexpr int kLastLevel = 50;  // the last basic level written so far
 
 class BasicLevel : public ::testing::TestWithParam<int> {};
 
