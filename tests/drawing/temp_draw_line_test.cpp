@@ -29,7 +29,8 @@ void expectVecNear(Vec2 a, Vec2 b, float eps = 1e-4f) {
 // "CarLeft" and "CarRight", a "ConLac" that the level made kinematic, a "Wood", and an
 // untagged "Ball" that is not in the set.
 struct TempLevel {
-  explicit TempLevel(int pen = 0, bool ghostTemplate = true) : fx(options(pen)) {
+  explicit TempLevel(int pen = 0, bool ghostTemplate = true, const char* root = "001")
+      : fx(options(pen, root)) {
     fx.draw->setEnabled(false);
     ink::Scene& s = fx.scene();
     carLeft = body("CarLeft", "Untagged", {-7, -3.6f});
@@ -53,9 +54,10 @@ struct TempLevel {
     temp->refusedAudio = fx.refusedAudio;
   }
 
-  static LevelOptions options(int pen) {
+  static LevelOptions options(int pen, const char* root) {
     LevelOptions o;
     o.pen = pen;
+    o.rootName = root;
     return o;
   }
 
@@ -342,6 +344,32 @@ TEST(TempDrawLine, SpentInkRefusesThePressAndTheDragAfterIt) {
   fx.run(7);
   EXPECT_TRUE(lv.temp->line.empty());
   EXPECT_EQ(lv.strokes().size(), 1u);
+}
+
+TEST(TempDrawLine, StrokesOfAWaterLevelRiseAfterTheLift) {
+  TempLevel lv(0, true, "120");
+  LevelFixture& fx = lv.fx;
+  // The pen's stroke template also carries Line1, which takes the level's water physics.
+  testing::writeFile(fx.resourceDir() / "Float.json", R"({"root": {"name": "Float", "components": [
+    {"type": "LineRenderer"},
+    {"type": "Rigidbody2D", "bodyType": "dynamic"},
+    {"type": "EdgeCollider2D", "points": [[0, 0], [0.02, 0]], "edgeRadius": 0.05},
+    {"type": "Line", "lineRenderer": ".", "rb": ".", "edge": "."},
+    {"type": "Line1", "rb": "."}]}})");
+  lv.temp->linePrefabs[0] = fx.engine().templates().load("Float");
+  fx.pressAt(3, {-1, 0});
+  fx.moveAt(4, {0, 0});
+  fx.releaseAt(5, {0, 0});
+  fx.run(6);
+  auto strokes = lv.strokes();
+  ASSERT_EQ(strokes.size(), 1u);
+  ink::Rigidbody2D* body = strokes[0]->rb.get();
+  EXPECT_EQ(body->gravityScale(), 0);
+  EXPECT_EQ(body->bodyType(), BodyType::Dynamic);
+  float y0 = body->position().y;
+  fx.run(30);
+  EXPECT_NEAR(body->velocity().y, 50.f / 60.f, 1e-3f);
+  EXPECT_GT(body->position().y - y0, 0.3f) << "floats up";
 }
 
 }  // namespace
