@@ -334,7 +334,7 @@ CandidateResult runCandidate(int level, const Candidate& candidate, const ProbeO
   while (run.elapsed() < limit) {
     run.step(frame);
     ++r.frames;
-    BasicModeGC* gc = run.winController();
+    CountdownGC* gc = run.winController();
     // The win is decided once the countdown shows its last digit: from then on drawing is off
     // and the win panel follows whatever the box does.
     if (run.won() || (gc && gc->shownValue() <= 1)) {

@@ -16,7 +16,7 @@
 namespace inkfall {
 
 class DrawLine;
-class Target;
+class CountdownGC;
 
 class UIControl : public ink::Component {
  public:
@@ -81,6 +81,14 @@ class UIControl : public ink::Component {
   // Sends "hide_mini_camera".
   void HideMiniCamera();
 
+  // --- Drive buttons (levels with a vehicle) ---
+  // Held: the flag of that side is set; the other side's flag is left as it is.
+  void MoveLeft();
+  void MoveRight();
+  // Either button let go: both flags are cleared, and the vehicle (if any) starts its idle
+  // cycle again.
+  void NotMove();
+
   void start() override;
   void update() override;
 
@@ -91,7 +99,7 @@ class UIControl : public ink::Component {
   // down in the goal, or the level is won (its drawing controller is switched off).
   bool promptOutOfPlace() const;
   ink::Handle<DrawLine> drawLine_;  // on "Draw Line", taken at start
-  ink::Handle<Target> target_;      // on "Target", taken at start (goal-zone levels)
+  ink::Handle<CountdownGC> winController_;  // on this object, taken at start
   void revealHint();
   void loadSelectionScene();
   void requestInterstitial();

@@ -22,6 +22,7 @@
 #include "platform/store/prefs.h"
 #include "platform/ui/ui_controls.h"
 #include "play/basic_mode_gc.h"
+#include "play/collect_wood.h"
 #include "play/target.h"
 #include "play/ui_control.h"
 #include "support/data_copy.h"
@@ -59,6 +60,9 @@ struct LevelOptions {
   float linePointsMinDistance = 0.05f;
   // Box position; by default on the ground, left of the goal zone.
   ink::Vec2 boxAt{-3, -3.6f};
+  // A collect-wood level: "MainUI" gets CollectWoodGC (in `woodGC`) in place of BasicModeGC,
+  // and the level has "Wood Audios" with its three knock sounds.
+  bool collectWood = false;
 };
 
 class LevelFixture {
@@ -104,7 +108,9 @@ class LevelFixture {
   Target* target = nullptr;
   ink::GameObject* mainUI = nullptr;
   UIControl* ui = nullptr;
-  BasicModeGC* gc = nullptr;
+  BasicModeGC* gc = nullptr;       // goal-zone levels
+  CollectWoodGC* woodGC = nullptr;  // collect-wood levels
+  ink::GameObject* woodAudios = nullptr;
   ink::GameObject* star1 = nullptr;
   ink::GameObject* star2 = nullptr;
   ink::GameObject* star3 = nullptr;
@@ -245,13 +251,23 @@ class LevelFixture {
     ui->rate = 1000;  // no hand prompt unless a test asks for one
     ui->hand = hand;
 
-    gc = mainUI->addComponent<BasicModeGC>();
-    gc->winGame = winGame;
-    gc->countTime = countTimeLabel;
-    gc->countTimeAudio = countTimeAudio;
-    gc->fireWork = fireWork;
-    gc->musicWin = musicWin;
-    gc->musicIngame = musicIngame;
+    CountdownGC* controller = nullptr;
+    if (options_.collectWood) {
+      controller = woodGC = mainUI->addComponent<CollectWoodGC>();
+      woodAudios = s.createObject("Wood Audios", root);
+      for (const char* clip : {"knock", "knock", "knock"}) {
+        ink::AudioSource* knock = sound(woodAudios, clip, clip, true);
+        knock->playOnAwake = false;
+      }
+    } else {
+      controller = gc = mainUI->addComponent<BasicModeGC>();
+    }
+    controller->winGame = winGame;
+    controller->countTime = countTimeLabel;
+    controller->countTimeAudio = countTimeAudio;
+    controller->fireWork = fireWork;
+    controller->musicWin = musicWin;
+    controller->musicIngame = musicIngame;
   }
 
   LevelOptions options_;
