@@ -59,6 +59,9 @@ void UIControl::start() {
     h->setActive(false);
   }
 
+  hide(inkNote);
+  inkNoteLeft_ = 0;
+
   SetPenLoad();
   CollectPlayerInformation();
   timeLine = engine().time().clock;
@@ -71,6 +74,17 @@ void UIControl::update() {
   CountLine();
   ShowStar();
   handPrompt();
+  if (inkNoteLeft_ > 0) {
+    // Real time: the note goes even while a panel has the game clock stopped.
+    inkNoteLeft_ -= engine().time().unscaledFrameTime;
+    if (inkNoteLeft_ <= 0) hide(inkNote);
+  }
+}
+
+void UIControl::ShowInkNote() {
+  if (!inkNote) return;
+  inkNote->setActive(true);
+  inkNoteLeft_ = inkNoteSeconds;
 }
 
 void UIControl::CountLine() {
@@ -272,9 +286,12 @@ INK_COMPONENT(UIControl, "UIControl") {
   t.field("rate", &UIControl::rate);
   t.field("hand", &UIControl::hand);
   t.field("showed", &UIControl::showed);
+  t.field("inkNote", &UIControl::inkNote);
+  t.field("inkNoteSeconds", &UIControl::inkNoteSeconds);
   t.op("CountLine", &UIControl::CountLine);
   t.op("ShowStar", &UIControl::ShowStar);
   t.op("SetPenLoad", &UIControl::SetPenLoad);
+  t.op("ShowInkNote", &UIControl::ShowInkNote);
   t.op("ShowLevelNumber", &UIControl::ShowLevelNumber);
   t.op("CollectPlayerInformation", &UIControl::CollectPlayerInformation);
   t.op("PauseDrawLine", &UIControl::PauseDrawLine);

@@ -43,6 +43,10 @@ class UIControl : public ink::Component {
   float rate = 0;       // idle delay of the hand prompt, seconds
   ink::Handle<ink::GameObject> hand;
   bool showed = false;  // once true the hand prompt stays away
+  // The "out of ink" note (it tells the player to restart the level), hidden at start and
+  // shown for `inkNoteSeconds` of real time after each ShowInkNote.
+  ink::Handle<ink::GameObject> inkNote;
+  float inkNoteSeconds = 3;
 
   // Lowers the rating when the count reaches the next threshold exactly, and shows the count
   // and the limit of the rating.
@@ -80,6 +84,9 @@ class UIControl : public ink::Component {
   void ShowHint();
   // Sends "hide_mini_camera".
   void HideMiniCamera();
+  // The drawing controller found the level's ink spent: the note shows (again) for a while.
+  void ShowInkNote();
+  bool inkNoteShowing() const { return inkNote && inkNote->activeSelf(); }
 
   // --- Drive buttons (levels with a vehicle) ---
   // Held: the flag of that side is set; the other side's flag is left as it is.
@@ -101,6 +108,7 @@ class UIControl : public ink::Component {
   ink::Handle<DrawLine> drawLine_;  // on "Draw Line", taken at start
   ink::Handle<CountdownGC> winController_;  // on this object, taken at start
   void revealHint();
+  float inkNoteLeft_ = 0;  // seconds
   void loadSelectionScene();
   void requestInterstitial();
 };

@@ -403,8 +403,8 @@ TEST_P(Answers, RefusedPressGhostSegmentLockedTapFocusRingAndQuitPrompt) {
 
   // A stroke pulled into the shelf: the ghost from the held pen to the finger.
   uint64_t f = h.engine().time().frame + 1;
-  h.pressAt(f, h.toScreen({-1, -2}));
-  for (int i = 1; i <= 30; ++i) h.moveAt(f + i, h.toScreen({-1 - 0.24f * float(i), -2}));
+  h.pressAt(f, h.toScreen({1, -2.8f}));
+  for (int i = 1; i <= 30; ++i) h.moveAt(f + i, h.toScreen({1 - 0.24f * float(i), -2.8f}));
   h.run(40);
   ink::Pixels ghost = frame("answer-ghost-segment");
   DrawLine* draw = h.find("Draw Line")->getComponent<DrawLine>();
@@ -412,7 +412,7 @@ TEST_P(Answers, RefusedPressGhostSegmentLockedTapFocusRingAndQuitPrompt) {
   Vec2 mid = h.toScreen((draw->feedback->ghostFrom() + draw->feedback->ghostTo()) * 0.5f);
   auto muted = [](Color c) { return c.r < 0.75f && std::abs(c.r - c.b) < 0.12f && c.g < 0.72f; };
   EXPECT_GT(count(ghost, mid, 30, muted), 20) << "the dashed ghost over the shelf";
-  h.releaseAt(h.engine().time().frame + 1, h.toScreen({-8.2f, -2}));
+  h.releaseAt(h.engine().time().frame + 1, h.toScreen({-8.2f, -2.8f}));
   h.run(2);
 
   // Home: a tap on the closed collect-wood lock says what is missing.

@@ -1,8 +1,9 @@
 // A small level built in code for drawing and play tests: a camera, ground and a wall on the
 // blocking layer 8, a box with a "BoxCheck" child, the goal zone "Target", the HUD "MainUI"
-// (UIControl + BasicModeGC with its labels, stars and sounds), the fireworks "Phao Hoa", and
-// "Draw Line" with its pen, its ink feedback and its refusal sound. Stroke templates "Line/0".."Line/9" are written to a temporary
-// resource directory so tests do not depend on the game's data files.
+// (UIControl + BasicModeGC with its labels, stars, sounds and the out-of-ink note), the
+// fireworks "Phao Hoa", and "Draw Line" with its pen, its ink feedback and its refusal sound.
+// Stroke templates "Line/0".."Line/9" are written to a temporary resource directory so tests do
+// not depend on the game's data files.
 #pragma once
 
 #include <fstream>
@@ -120,6 +121,7 @@ class LevelFixture {
   ink::GameObject* hand = nullptr;
   ink::GameObject* blockUI = nullptr;
   ink::GameObject* winGame = nullptr;
+  ink::GameObject* inkNote = nullptr;  // shown when the level's ink is spent
   ink::AudioSource* drawingAudio = nullptr;
   ink::AudioSource* countTimeAudio = nullptr;
   ink::AudioSource* fireWork = nullptr;
@@ -231,6 +233,7 @@ class LevelFixture {
     blockUI->setActive(false);
     winGame = s.createObject("WinGame", mainUI);
     winGame->setActive(false);
+    inkNote = s.createObject("InkNote", mainUI);
     drawingAudio = sound(mainUI, "DrawingAudio", "scratch", false, true);
     countTimeAudio = sound(mainUI, "CountTimeAudio", "tick", false, true);
     fireWork = sound(mainUI, "FireWork", "crackle", true);
@@ -250,6 +253,7 @@ class LevelFixture {
     ui->blockUI = blockUI;
     ui->rate = 1000;  // no hand prompt unless a test asks for one
     ui->hand = hand;
+    ui->inkNote = inkNote;
 
     CountdownGC* controller = nullptr;
     if (options_.collectWood) {
