@@ -65,8 +65,9 @@ struct ProbeOptions {
   int candidates = 200;  // per level
   int threads = 0;       // 0: one per core
   // Game seconds a candidate gets after its last stroke to have the win decided (the box in the
-  // goal through the countdown). A play in which nothing moves any more ends sooner.
-  double settleSeconds = 10;
+  // goal through the countdown). Spinners, dominoes and long rolls often bring the box in 12-24 s
+  // after the stroke, so this is generous; a play in which nothing moves any more ends sooner.
+  double settleSeconds = 20;
   std::filesystem::path resourceDir;  // empty: the game's data directory
   // Called (from any thread, one call at a time) after every finished candidate.
   std::function<void(int level, int done, int total)> progress;

@@ -44,6 +44,33 @@ std::string liftLevel(int number) {
       {"include": "Shared/Goal", "position": [0, -2.6]}]}})";
 }
 
+// Any stroke releases the box on a long, barely tilted ice slope; it reaches the goal against
+// the end wall about 12 s after the stroke and the countdown settles the win some 3 s later,
+// the pace of a slow spinner or a domino run. Strokes can only be drawn in a walled pocket in
+// the top left corner, so none of them touches the box.
+std::string slowSlideLevel(int number) {
+  return R"({"meta": {"title": "Slow"}, "root": {"include": "Shared/LevelShell", "name": ")" +
+         ink::testing::DataCopy::levelName(number) + R"( Slow", "children": [
+      {"name": "Ice", "layer": 9, "components": [
+        {"type": "PolygonCollider2D", "points": [[-7, -2], [7, -2.21], [7, -4], [-7, -4]],
+         "friction": 0}]},
+      {"name": "End Wall", "layer": 9, "position": [6.6, -1], "components": [
+        {"type": "BoxCollider2D", "size": [0.4, 2.4]}]},
+      {"name": "Pocket Floor", "layer": 9, "position": [-6.5, 1.75], "components": [
+        {"type": "BoxCollider2D", "size": [5, 0.5]}]},
+      {"name": "Pocket Left", "layer": 9, "position": [-8.8, 3.5], "components": [
+        {"type": "BoxCollider2D", "size": [0.4, 3.5]}]},
+      {"name": "Pocket Right", "layer": 9, "position": [-4.2, 3.5], "components": [
+        {"type": "BoxCollider2D", "size": [0.4, 3.5]}]},
+      {"name": "No Draw Below", "layer": 11, "position": [0, -2.5], "components": [
+        {"type": "BoxCollider2D", "size": [20, 8]}]},
+      {"name": "No Draw Right", "layer": 11, "position": [5, 3.5], "components": [
+        {"type": "BoxCollider2D", "size": [18, 5]}]},
+      {"include": "Shared/Box", "position": [-6, -1.55],
+       "override": {".": {"components": {"Rigidbody2D": {"bodyType": "static"}}}}},
+      {"include": "Shared/Goal", "position": [5.4, -2.2]}]}})";
+}
+
 TEST(CandidateFamily, IsFixedBySeedAndStartsOnlyWhereAStrokeCan) {
   DrawArea area;
   area.min = {-8, -4};
@@ -163,6 +190,22 @@ TEST_F(ProbeFixture, InALevelWithALiftHalfTheCandidatesHoldItsButtonAndOnlyTheyW
   EXPECT_EQ(hold.name, "Elevate Up");
   EXPECT_LT(hold.to, p.shortestWin->script.strokes.back().front().t);
   EXPECT_NE(p.shortestWin->label.find("hold Elevate Up"), std::string::npos);
+}
+
+TEST_F(ProbeFixture, ASlowWinCountsWithinTheDefaultSettleTimeButNotWithinTen) {
+  data_.writeLevel(953, slowSlideLevel(953));
+  options_.candidates = 20;
+  options_.threads = 2;
+  auto waited = probeLevels(953, 953, options_);
+  ASSERT_EQ(waited.size(), 1u);
+  ASSERT_TRUE(waited[0].error.empty()) << waited[0].error;
+  EXPECT_EQ(waited[0].wins, waited[0].tried);  // every candidate releases the box
+
+  options_.settleSeconds = 10;
+  auto hurried = probeLevels(953, 953, options_);
+  ASSERT_EQ(hurried.size(), 1u);
+  EXPECT_EQ(hurried[0].tried, 20);
+  EXPECT_EQ(hurried[0].wins, 0);  // the box is still on its way
 }
 
 TEST_F(ProbeFixture, MissingLevelIsAnErrorRowAndCsvKeepsOneRowALevel) {
