@@ -29,6 +29,16 @@ constexpr float kMassPerPoint = 0.02f;  // kg
 constexpr int kMaxMassPoints = 100;     // strokes longer than this weigh as much as 100 points
 constexpr const char* kPenTag = "Pen";
 
+// An ink limit from a data file: a whole number from `least` to `most`.
+int readLimit(const ink::json& j, ink::FieldContext& ctx, int least, int most, const char* what) {
+  int v = 0;
+  ink::readField(j, v, ctx);
+  if (v < least || v > most)
+    throw ink::FieldError("expected " + std::string(what) + " from " + std::to_string(least) +
+                          " to " + std::to_string(most) + ", got " + std::to_string(v));
+  return v;
+}
+
 }  // namespace
 
 void DrawLine::start() {
@@ -94,6 +104,7 @@ bool DrawLine::createStroke() {
     return false;
   }
   line = stroke;
+  strokeRanDry_ = false;
   stroke->UsePhysics(false);
   stroke->SetPointMinDistance(linePointsMinDistance);
   stroke->SetLineWidth(lineWidth);
@@ -109,10 +120,26 @@ void DrawLine::setAllBodies(BodyType type, bool exceptPen) {
   }
 }
 
+bool DrawLine::inkLeft() const {
+  // A stroke needs two points at least (a tap has two).
+  return countLine < strokeLimit && pointsFinished_ + 2 <= pointLimit;
+}
+
+void DrawLine::outOfInk(const Vec2* at) {
+  if (at && feedback) feedback->refuse(*at);
+  if (refusedAudio) refusedAudio->Play();
+  if (uiControl) uiControl->ShowInkNote();
+}
+
 void DrawLine::Begin() {
   mouse = pointerWorld();
   if (pen) pen->transform().setPosition(mouse.xy());  // the pen jumps to the finger
 
+  if (!inkLeft()) {
+    Vec2 at = mouse.xy();
+    outOfInk(&at);
+    return;
+  }
   if (blocked(mouse.xy())) {
     // No stroke, no drawing sound, no overlay, no freezing: only the answer that it was refused.
     if (feedback) feedback->refuse(mouse.xy());
@@ -152,10 +179,16 @@ void DrawLine::Draw() {
     // A press that began on a blocking collider starts its stroke here, once the pen is clear:
     // without sound, overlay or freezing; its first point comes next frame.
     if (!stroke) {
-      createStroke();
+      if (inkLeft()) createStroke();
       return;
     }
     speed = kClearGain;
+  }
+  if (pointsFinished_ + stroke->pointsCount >= pointLimit) {
+    // The stroke ends where the ink ran out; it is finished when the finger lifts.
+    if (!strokeRanDry_) outOfInk(nullptr);
+    strokeRanDry_ = true;
+    return;
   }
   stroke->AddPoint(penPosition);
 }
@@ -189,6 +222,7 @@ void DrawLine::End() {
   stroke->AddCircleCollider(stroke->GetLastPoint());
   // A tap: the second point sits on the first (End does not read the pointer again).
   if (stroke->pointsCount == 1) stroke->AddPoint(mouse.xy());
+  pointsFinished_ += stroke->pointsCount;
 
   int count = stroke->lineRenderer ? stroke->lineRenderer->positionCount() : stroke->pointsCount;
   float mass = count > kMaxMassPoints ? kMaxMassPoints * kMassPerPoint : count * kMassPerPoint;
@@ -215,6 +249,12 @@ INK_COMPONENT(DrawLine, "DrawLine") {
   t.field("penRb", &DrawLine::penRb);
   t.field("layer", &DrawLine::layer);
   t.field("countLine", &DrawLine::countLine);
+  t.custom("strokeLimit", [](DrawLine& d, const ink::json& j, ink::FieldContext& ctx) {
+    d.strokeLimit = readLimit(j, ctx, 1, DrawLine::kMaxStrokeLimit, "strokes");
+  });
+  t.custom("pointLimit", [](DrawLine& d, const ink::json& j, ink::FieldContext& ctx) {
+    d.pointLimit = readLimit(j, ctx, DrawLine::kMinPointLimit, DrawLine::kMaxPointLimit, "points");
+  });
   t.field("feedback", &DrawLine::feedback);
   t.field("refusedAudio", &DrawLine::refusedAudio);
   t.op("Begin", &DrawLine::Begin);

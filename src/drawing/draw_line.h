@@ -8,9 +8,16 @@
 // Presses that begin on a UI element (a HUD button) are not drawing presses: they start,
 // extend and finish no stroke.
 //
-// What is accepted is decided by the blocking cast alone; `feedback` only shows it: a refused
-// press leaves its mark and plays `refusedAudio`, and a pen held back by a blocking collider
-// shows the ghost segment to the finger.
+// What is accepted is decided here alone (the blocking cast and the level's ink); `feedback`
+// only shows it: a refused press leaves its mark and plays `refusedAudio`, and a pen held back
+// by a blocking collider shows the ghost segment to the finger.
+//
+// Ink: a level takes at most `strokeLimit` finished strokes holding at most `pointLimit`
+// points in all (the stroke being drawn counts as it grows). Once either is spent a press is
+// refused as one in ground is, a stroke that reaches the point limit stops growing, and the
+// HUD says the ink is used up (UIControl::ShowInkNote). Restarting the level brings the ink
+// back: the limits keep a level's physics within a frame, where a heap of thousands of strokes
+// or one endless scribble would stall the game for seconds.
 #pragma once
 
 #include "drawing/ink_feedback.h"
@@ -48,7 +55,14 @@ class DrawLine : public ink::Component {
   ink::Handle<ink::Rigidbody2D> penRb;
   ink::LayerMask layer;  // layers whose colliders block drawing
   int countLine = 0;     // strokes finished in this level
-  ink::Handle<InkFeedback> feedback;          // optional: the refusal mark and the ghost
+  // Ink of one level (see above). The shared drawing controller's data sets them for every
+  // level; data files give 1-kMaxStrokeLimit strokes and kMinPointLimit-kMaxPointLimit points.
+  static constexpr int kMaxStrokeLimit = 2000;
+  static constexpr int kMinPointLimit = 100;
+  static constexpr int kMaxPointLimit = 200000;
+  int strokeLimit = 300;
+  int pointLimit = 10000;
+  ink::Handle<InkFeedback> feedback;           // optional: the refusal mark and the ghost
   ink::Handle<ink::AudioSource> refusedAudio;  // optional: the soft "no" of a refused press
 
   void Begin();
@@ -57,6 +71,10 @@ class DrawLine : public ink::Component {
 
   // True between a freeze by Begin and the release that follows it.
   bool levelFrozen() const { return frozen_; }
+  // Points of this level's finished strokes.
+  int pointsFinished() const { return pointsFinished_; }
+  // A new stroke may start: neither limit is spent.
+  bool inkLeft() const;
 
   void start() override;
   void update() override;
@@ -68,8 +86,13 @@ class DrawLine : public ink::Component {
   // becomes solid. False (and no stroke) without a template or a HUD.
   bool createStroke();
   void setAllBodies(ink::BodyType type, bool exceptPen);
+  // The answer to a press or a stroke the ink does not cover: the mark (at `at`, for a press),
+  // the soft "no" and the HUD's note.
+  void outOfInk(const ink::Vec2* at);
 
   bool frozen_ = false;
+  int pointsFinished_ = 0;
+  bool strokeRanDry_ = false;  // the stroke being drawn reached the point limit
 };
 
 }  // namespace inkfall

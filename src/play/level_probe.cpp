@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "drawing/draw_line.h"
+#include "mechanisms/elevate_control.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
@@ -67,6 +68,11 @@ constexpr float kStep = 0.1f;          // world units between the finger's point
 constexpr double kFirstStroke = 0.5;   // s after the level opens
 constexpr double kBetweenStrokes = 1;  // s between one stroke's end and the next one's start
 constexpr double kTapHold = 0.1;       // s a tap is held
+constexpr double kAfterHold = 0.5;     // s between letting go of a button and the next stroke
+
+// How long a button is held, as a share of the time its lift needs for the whole way: short
+// nudges to a little past the stop (the lift waits there).
+constexpr double kHoldShares[] = {0.2, 0.4, 0.6, 0.8, 1.0, 1.2};
 
 // Lengths, world units: from barely a mark to most of the view's width.
 constexpr float kLengths[] = {0.6f, 1.2f, 2.f, 3.f, 4.5f, 6.f, 8.f};
@@ -206,7 +212,8 @@ double sensibleStrokeLength(const nlohmann::json& meta) {
   return shortest < 0 ? 0 : shortest / 2;
 }
 
-std::vector<Candidate> candidateFamily(uint64_t seed, int level, int count, const DrawArea& area) {
+std::vector<Candidate> candidateFamily(uint64_t seed, int level, int count, const DrawArea& area,
+                                       const std::vector<HoldButton>& buttons) {
   std::vector<Candidate> out;
   out.reserve(size_t(std::max(0, count)));
   const int n = int(std::size(kLengths));
@@ -240,15 +247,57 @@ std::vector<Candidate> candidateFamily(uint64_t seed, int level, int count, cons
       int k = slot == 19 ? 3 : 2;
       for (int j = 0; j < k; ++j) parts.push_back(anyShape(r, area));
     }
+    // Every second candidate of a level with buttons also holds one, before the first stroke
+    // or between two. Its own numbers leave the strokes as they are without buttons.
+    int holdBefore = -1;
+    ink::HeldInput hold;
+    if (!buttons.empty() && i % 2 == 1) {
+      Random h(candidateSeed(seed ^ 0x5EEDB077u, level, i));
+      const HoldButton& b = buttons[size_t(h.below(int(buttons.size())))];
+      hold.name = b.name;
+      hold.to = b.fullSeconds * h.pick(kHoldShares);
+      holdBefore = h.below(int(parts.size()));
+    }
     double t = kFirstStroke;
     for (size_t j = 0; j < parts.size(); ++j) {
       if (j) c.label += " + ";
+      if (int(j) == holdBefore) {
+        hold.from = t;
+        hold.to += t;
+        t = hold.to + kAfterHold;
+        c.script.buttons.push_back(hold);
+        c.holds = true;
+        c.label += "hold " + hold.name + fmt(" %.1f s, ", hold.to - hold.from);
+      }
       c.label += parts[j].label;
       t = addStroke(c.script, paced(parts[j].points, area), t) + kBetweenStrokes;
     }
     for (auto& s : c.script.strokes) c.length += strokeLength(s);
     c.strokes = int(c.script.strokes.size());
     out.push_back(std::move(c));
+  }
+  return out;
+}
+
+std::vector<HoldButton> elevatorButtons(ink::Engine& engine) {
+  std::vector<HoldButton> out;
+  std::vector<ElevateControl*> lifts = engine.scene().findComponents<ElevateControl>();
+  struct Way {
+    const char* button;
+    bool up;
+  };
+  for (Way way : {Way{"Elevate Up", true}, Way{"Elevate Down", false}}) {
+    ink::GameObject* button = ink::findScriptButton(engine, way.button);
+    if (!button || !button->activeInHierarchy()) continue;
+    double longest = 0;
+    for (ElevateControl* lift : lifts) {
+      ink::GameObject* stop = (way.up ? lift->maxUp : lift->maxDown).get();
+      if (!stop || lift->travelSpeed() <= 0) continue;
+      double to = ink::distance(lift->transform().position().xy(), stop->transform().position().xy());
+      longest = std::max(longest, to / lift->travelSpeed());
+    }
+    // Lifts standing on those stops already would not move.
+    if (longest > 0.05) out.push_back({way.button, longest});
   }
   return out;
 }
@@ -285,7 +334,7 @@ CandidateResult runCandidate(int level, const Candidate& candidate, const ProbeO
   while (run.elapsed() < limit) {
     run.step(frame);
     ++r.frames;
-    BasicModeGC* gc = run.winController();
+    CountdownGC* gc = run.winController();
     // The win is decided once the countdown shows its last digit: from then on drawing is off
     // and the win panel follows whatever the box does.
     if (run.won() || (gc && gc->shownValue() <= 1)) {
@@ -350,7 +399,7 @@ Prepared prepare(int level, const ProbeOptions& o) {
     if (draw && world.overlapCircle(p, draw->lineWidth, draw->layer)) return false;
     return ui.hit(engine.worldToScreen(p)) == nullptr;
   };
-  p.candidates = candidateFamily(o.seed, level, o.candidates, area);
+  p.candidates = candidateFamily(o.seed, level, o.candidates, area, elevatorButtons(engine));
   return p;
 }
 
@@ -401,8 +450,10 @@ std::vector<LevelProbe> probeLevels(int first, int last, const ProbeOptions& opt
     lp.frames += r.frames;
     lp.cpuSeconds += seconds[j];
     if (r.drew) ++lp.drawn;
+    if (c.holds) ++lp.holding;
     if (!r.won) continue;
     ++lp.wins;
+    if (c.holds) ++lp.holdingWins;
     if (r.stars >= 3) ++lp.threeStarWins;
     if (c.kind == "tap") lp.tapWins = true;
     if (c.strokes == 1 && c.length < lp.sensibleLength) lp.shortWins = true;
@@ -485,6 +536,8 @@ nlohmann::json probeJson(const std::vector<LevelProbe>& probes, const ProbeOptio
     j["winShare"] = std::round(p.winShare() * 10000) / 10000;
     j["threeStarWins"] = p.threeStarWins;
     j["threeStarShare"] = std::round(p.threeStarShare() * 10000) / 10000;
+    j["holding"] = p.holding;
+    j["holdingWins"] = p.holdingWins;
     j["tapWins"] = p.tapWins;
     j["sensibleLength"] = std::round(p.sensibleLength * 100) / 100;
     j["shortWins"] = p.shortWins;

@@ -6,7 +6,9 @@
 //
 // The family depends only on the seed, the level's number and what the level looks like when
 // it opens (start points are drawn again where a player could not start a stroke: on ground,
-// walls, no-draw areas or the HUD). Every candidate runs in an engine of its own, so the
+// walls, no-draw areas or the HUD). In a level with an elevator every second candidate also
+// holds one of the elevator's HUD buttons for a while, before its first stroke or between two
+// of its strokes. Every candidate runs in an engine of its own, so the
 // results are the same whatever the number of threads and whichever thread runs a candidate.
 // `inkfall probe-levels` and the probe's tests and benchmark share this code.
 #pragma once
@@ -30,6 +32,7 @@ struct Candidate {
   std::string label;  // e.g. "line 4.5 at (-3.1, 0.8) 30 deg"
   double length = 0;  // world units the finger travels, all strokes together
   int strokes = 0;
+  bool holds = false;  // holds a HUD button (an elevator's) before or between its strokes
   ink::PointerScript script;
 };
 
@@ -41,8 +44,21 @@ struct DrawArea {
   std::function<bool(ink::Vec2)> canStart;  // empty: everywhere in the rectangle
 };
 
-// The family for `level`: `count` candidates, the same ones for the same seed, level and area.
-std::vector<Candidate> candidateFamily(uint64_t seed, int level, int count, const DrawArea& area);
+// A HUD button that moves something while it is held, and how long it takes to move it all the
+// way (the elevator's "Elevate Up" and the seconds from where the lift starts to its upper stop).
+struct HoldButton {
+  std::string name;
+  double fullSeconds = 0;
+};
+
+// The family for `level`: `count` candidates, the same ones for the same seed, level, area and
+// buttons. The strokes do not depend on the buttons: a level without any gets the same
+// candidates as one with them, less the holds.
+std::vector<Candidate> candidateFamily(uint64_t seed, int level, int count, const DrawArea& area,
+                                       const std::vector<HoldButton>& buttons = {});
+// The elevator buttons of the level playing in `engine` that would move a lift, with the
+// longest time any of its lifts needs to reach that stop from where it stands.
+std::vector<HoldButton> elevatorButtons(ink::Engine& engine);
 
 struct ProbeOptions {
   uint64_t seed = 1;
@@ -73,6 +89,8 @@ struct LevelProbe {
   int drawn = 0;  // candidates that made at least one stroke
   int wins = 0;
   int threeStarWins = 0;
+  int holding = 0;      // candidates that hold an elevator button
+  int holdingWins = 0;  // of those, the ones that win
   // The winning candidate whose finger travels least (the first such in the family on a tie).
   std::optional<Candidate> shortestWin;
   bool tapWins = false;

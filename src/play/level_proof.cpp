@@ -94,7 +94,7 @@ LevelRun::LevelRun(ink::Engine& engine, int level) : engine_(engine), level_(lev
   if (!hud() || !winController()) {
     // The loader has logged the reader's message; name the level and what is missing.
     error_ = "level " + std::to_string(level) + " did not load (no MainUI with UIControl and " +
-             "BasicModeGC in the play scene)";
+             "a win controller in the play scene)";
   }
 }
 
@@ -102,7 +102,7 @@ LevelRun::LevelRun(ink::Engine& engine, int level, Following) : engine_(engine),
   start_ = engine.time().clock;
   if (!hud() || !winController())
     error_ = "level " + std::to_string(level) + " is not open (no MainUI with UIControl and " +
-             "BasicModeGC)";
+             "a win controller)";
 }
 
 LevelRun LevelRun::follow(ink::Engine& engine, int level) {
@@ -117,8 +117,8 @@ void LevelRun::play(const ink::PointerScript& script) {
 
 UIControl* LevelRun::hud() { return engine_.scene().findComponent<UIControl>("MainUI"); }
 
-BasicModeGC* LevelRun::winController() {
-  return engine_.scene().findComponent<BasicModeGC>("MainUI");
+CountdownGC* LevelRun::winController() {
+  return winControllerOf(engine_.scene().find("MainUI"));
 }
 
 void LevelRun::step(double frameTime) {
@@ -133,11 +133,11 @@ void LevelRun::feed(double nextFrameTime) {
 
 void LevelRun::observeFrame() {
   if (!everCounted_) {
-    Target* target = engine_.scene().findComponent<Target>("Target");
-    everCounted_ = target && target->beginCountTime;
+    CountdownGC* gc = winController();
+    everCounted_ = gc && gc->counting();
   }
   if (wonAt_) return;
-  BasicModeGC* gc = winController();
+  CountdownGC* gc = winController();
   ink::GameObject* panel = gc ? gc->winGame.get() : nullptr;
   if (!panel || !panel->activeSelf()) return;
   wonAt_ = elapsed();

@@ -24,7 +24,7 @@
 
 namespace inkfall {
 
-class BasicModeGC;
+class CountdownGC;
 class UIControl;
 
 // Stars a stroke count earns under setupStar = [c, b, a]: 3 up to a strokes, 2 up to
@@ -75,7 +75,7 @@ class LevelRun {
   bool everCounted() const { return everCounted_; }
 
   UIControl* hud();
-  BasicModeGC* winController();
+  CountdownGC* winController();
 
  private:
   struct Following {};

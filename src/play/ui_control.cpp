@@ -9,7 +9,8 @@
 #include "platform/core/scene.h"
 #include "platform/store/prefs.h"
 #include "play/level_files.h"
-#include "play/target.h"
+#include "play/countdown_gc.h"
+#include "play/vehicle.h"
 #include "save/keys.h"
 #include "save/progress.h"
 #include "services/applovin_bridge.h"
@@ -58,18 +59,32 @@ void UIControl::start() {
     h->setActive(false);
   }
 
+  hide(inkNote);
+  inkNoteLeft_ = 0;
+
   SetPenLoad();
   CollectPlayerInformation();
   timeLine = engine().time().clock;
 
   if (ink::GameObject* d = scene().find("Draw Line")) drawLine_ = d->getComponent<DrawLine>();
-  if (ink::GameObject* t = scene().find("Target")) target_ = t->getComponent<Target>();
+  winController_ = winControllerOf(&gameObject());
 }
 
 void UIControl::update() {
   CountLine();
   ShowStar();
   handPrompt();
+  if (inkNoteLeft_ > 0) {
+    // Real time: the note goes even while a panel has the game clock stopped.
+    inkNoteLeft_ -= engine().time().unscaledFrameTime;
+    if (inkNoteLeft_ <= 0) hide(inkNote);
+  }
+}
+
+void UIControl::ShowInkNote() {
+  if (!inkNote) return;
+  inkNote->setActive(true);
+  inkNoteLeft_ = inkNoteSeconds;
 }
 
 void UIControl::CountLine() {
@@ -113,8 +128,8 @@ bool UIControl::promptOutOfPlace() const {
     if (!d->enabled()) return true;  // won: the win controllers switch drawing off
     if (!d->line.empty()) return true;
   }
-  const Target* t = target_.get();
-  return t && t->beginCountTime;
+  const CountdownGC* gc = winController_.get();
+  return gc && gc->counting();
 }
 
 void UIControl::handPrompt() {
@@ -237,6 +252,18 @@ void UIControl::HideMiniCamera() {
   if (NimbraBridge* bridge = NimbraBridge::instance(engine())) bridge->LogEvent("hide_mini_camera");
 }
 
+void UIControl::MoveLeft() { moveLeft = true; }
+void UIControl::MoveRight() { moveRight = true; }
+
+void UIControl::NotMove() {
+  moveLeft = false;
+  moveRight = false;
+  ink::GameObject* vehicle = car.get();
+  if (!vehicle) return;
+  for (auto& c : vehicle->components())
+    if (auto* v = dynamic_cast<Vehicle*>(c.get())) v->restartIdle(engine().time().clock);
+}
+
 INK_COMPONENT(UIControl, "UIControl") {
   t.field("setupStar", &UIControl::setupStar);
   t.field("countStar", &UIControl::countStar);
@@ -259,9 +286,12 @@ INK_COMPONENT(UIControl, "UIControl") {
   t.field("rate", &UIControl::rate);
   t.field("hand", &UIControl::hand);
   t.field("showed", &UIControl::showed);
+  t.field("inkNote", &UIControl::inkNote);
+  t.field("inkNoteSeconds", &UIControl::inkNoteSeconds);
   t.op("CountLine", &UIControl::CountLine);
   t.op("ShowStar", &UIControl::ShowStar);
   t.op("SetPenLoad", &UIControl::SetPenLoad);
+  t.op("ShowInkNote", &UIControl::ShowInkNote);
   t.op("ShowLevelNumber", &UIControl::ShowLevelNumber);
   t.op("CollectPlayerInformation", &UIControl::CollectPlayerInformation);
   t.op("PauseDrawLine", &UIControl::PauseDrawLine);
@@ -274,6 +304,9 @@ INK_COMPONENT(UIControl, "UIControl") {
   t.op("SceneInPage", &UIControl::SceneInPage);
   t.op("ShowHint", &UIControl::ShowHint);
   t.op("HideMiniCamera", &UIControl::HideMiniCamera);
+  t.op("MoveLeft", &UIControl::MoveLeft);
+  t.op("MoveRight", &UIControl::MoveRight);
+  t.op("NotMove", &UIControl::NotMove);
 }
 
 }  // namespace inkfall

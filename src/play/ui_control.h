@@ -16,7 +16,7 @@
 namespace inkfall {
 
 class DrawLine;
-class Target;
+class CountdownGC;
 
 class UIControl : public ink::Component {
  public:
@@ -43,6 +43,10 @@ class UIControl : public ink::Component {
   float rate = 0;       // idle delay of the hand prompt, seconds
   ink::Handle<ink::GameObject> hand;
   bool showed = false;  // once true the hand prompt stays away
+  // The "out of ink" note (it tells the player to restart the level), hidden at start and
+  // shown for `inkNoteSeconds` of real time after each ShowInkNote.
+  ink::Handle<ink::GameObject> inkNote;
+  float inkNoteSeconds = 3;
 
   // Lowers the rating when the count reaches the next threshold exactly, and shows the count
   // and the limit of the rating.
@@ -80,6 +84,17 @@ class UIControl : public ink::Component {
   void ShowHint();
   // Sends "hide_mini_camera".
   void HideMiniCamera();
+  // The drawing controller found the level's ink spent: the note shows (again) for a while.
+  void ShowInkNote();
+  bool inkNoteShowing() const { return inkNote && inkNote->activeSelf(); }
+
+  // --- Drive buttons (levels with a vehicle) ---
+  // Held: the flag of that side is set; the other side's flag is left as it is.
+  void MoveLeft();
+  void MoveRight();
+  // Either button let go: both flags are cleared, and the vehicle (if any) starts its idle
+  // cycle again.
+  void NotMove();
 
   void start() override;
   void update() override;
@@ -91,8 +106,9 @@ class UIControl : public ink::Component {
   // down in the goal, or the level is won (its drawing controller is switched off).
   bool promptOutOfPlace() const;
   ink::Handle<DrawLine> drawLine_;  // on "Draw Line", taken at start
-  ink::Handle<Target> target_;      // on "Target", taken at start (goal-zone levels)
+  ink::Handle<CountdownGC> winController_;  // on this object, taken at start
   void revealHint();
+  float inkNoteLeft_ = 0;  // seconds
   void loadSelectionScene();
   void requestInterstitial();
 };

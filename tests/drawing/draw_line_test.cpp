@@ -1,11 +1,20 @@
 // The drawing controller in a small level: taps, long strokes, blocked presses, the drawing
-// pause, a second finger, freezing and releasing the level's bodies, and the failure cases.
+// pause, a second finger, freezing and releasing the level's bodies, the level's ink running
+// out (in the small level and in the real one with its HUD and restart), and the failure cases.
 #include "drawing/draw_line.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include "platform/base/log.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/ui_controls.h"
+#include "play/basic_mode_gc.h"
+#include "play/ui_control.h"
+#include "save/keys.h"
+#include "support/harness.h"
 #include "support/level_fixture.h"
 
 namespace inkfall {
@@ -428,6 +437,164 @@ TEST(DrawLine, PressOnAHudButtonDrawsNothing) {
   fx.releaseAt(8, {-6, 3});
   fx.run(4);
   EXPECT_EQ(fx.strokes().size(), 1u);
+}
+
+// --- The level's ink ---
+
+// Every way a spent level answers a press: no stroke, nothing frozen, the mark, the soft "no"
+// and the HUD's note.
+void expectRefusedForInk(LevelFixture& fx, size_t strokesBefore, int countBefore) {
+  EXPECT_EQ(fx.strokes().size(), strokesBefore);
+  EXPECT_EQ(fx.draw->countLine, countBefore);
+  EXPECT_EQ(fx.ui->tempCount, countBefore);
+  EXPECT_FALSE(fx.draw->levelFrozen());
+  EXPECT_TRUE(fx.feedback->markShowing());
+  EXPECT_TRUE(fx.refusedAudio->isPlaying());
+  EXPECT_TRUE(fx.inkNote->activeSelf());
+}
+
+TEST(DrawLine, AtTheStrokeLimitTheNextPressIsRefusedAndTheNoteShowsAWhile) {
+  LevelFixture fx;
+  fx.draw->strokeLimit = 3;
+  for (int i = 0; i < 4; ++i) {
+    uint64_t f = fx.frame() + 1;
+    Vec2 at{-4.f + 2.f * float(i), 2};
+    fx.pressAt(f, at);
+    fx.moveAt(f + 1, at + Vec2{0.3f, 0});
+    fx.releaseAt(f + 2, at + Vec2{0.3f, 0});
+    fx.run(3);
+    if (i < 3) {
+      EXPECT_EQ(fx.draw->countLine, i + 1);
+      EXPECT_FALSE(fx.inkNote->activeSelf()) << "ink was left for stroke " << i + 1;
+      EXPECT_FALSE(fx.refusedAudio->isPlaying());
+    }
+    fx.run(10);
+  }
+  // The fourth press: the mark is short, so it is looked at on the frame of the press.
+  fx.pressAt(fx.frame() + 1, {2, 2});
+  fx.run(1);
+  expectRefusedForInk(fx, 3, 3);
+  // A drag from the refused press draws nothing either.
+  for (int k = 1; k <= 10; ++k) fx.moveAt(fx.frame() + uint64_t(k), {2 + 0.1f * float(k), 2});
+  fx.run(12);
+  EXPECT_EQ(fx.strokes().size(), 3u);
+  fx.releaseAt(fx.frame() + 1, {3, 2});
+  fx.run(2);
+  EXPECT_EQ(fx.draw->countLine, 3);
+
+  fx.run(int(fx.ui->inkNoteSeconds * 60) + 5);
+  EXPECT_FALSE(fx.inkNote->activeSelf()) << "the note goes after its time";
+}
+
+TEST(DrawLine, AStrokeStopsGrowingAtThePointLimitAndThenNothingMoreIsDrawn) {
+  LevelFixture fx(everyPoint());
+  fx.draw->pointLimit = 100;
+  fx.pressAt(3, {-6, 2});
+  for (int f = 4; f < 154; ++f) fx.moveAt(f, {-6 + 0.06f * float(f - 3), 2});
+  fx.run(80);
+  ASSERT_NE(fx.draw->line.get(), nullptr);
+  EXPECT_FALSE(fx.inkNote->activeSelf()) << "ink is left at 80 points";
+  fx.run(75);
+  Line* stroke = fx.draw->line.get();
+  ASSERT_NE(stroke, nullptr);
+  EXPECT_EQ(stroke->pointsCount, 100);
+  EXPECT_TRUE(fx.inkNote->activeSelf()) << "the player sees why the stroke stopped";
+  EXPECT_FALSE(fx.feedback->markShowing()) << "no press was refused";
+  fx.releaseAt(fx.frame() + 1, {3, 2});
+  fx.run(3);
+  ASSERT_EQ(fx.draw->countLine, 1);
+  EXPECT_EQ(fx.draw->pointsFinished(), 100);
+  EXPECT_TRUE(stroke->rb->simulated()) << "the dry stroke is finished as any other";
+
+  fx.run(10);
+  fx.pressAt(fx.frame() + 1, {0, 3});
+  fx.run(1);
+  expectRefusedForInk(fx, 1, 1);
+}
+
+TEST(DrawLine, InkLimitsFromDataOutsideTheirRangeAreNamedErrors) {
+  LevelFixture fx;
+  auto parse = [&](const std::string& field, const std::string& value, std::string* err) {
+    return fx.engine().templates().parseText(
+        R"({"root": {"name": "Draw", "components": [{"type": "DrawLine", ")" + field +
+            "\": " + value + "}]}}",
+        "ink.json", err);
+  };
+  struct Case {
+    const char* field;
+    const char* value;
+  } bad[] = {{"strokeLimit", "0"}, {"strokeLimit", "2001"},  {"strokeLimit", "1.5"},
+             {"pointLimit", "99"}, {"pointLimit", "200001"}, {"pointLimit", "-5"}};
+  for (const Case& c : bad) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.value);
+    std::string err;
+    EXPECT_FALSE(parse(c.field, c.value, &err));
+    EXPECT_NE(err.find("ink.json: /root/components/0/" + std::string(c.field)), std::string::npos)
+        << err;
+  }
+  std::string err;
+  ink::Prefab good = parse("strokeLimit", "7", &err);
+  ASSERT_TRUE(good) << err;
+  ink::GameObject* o = fx.engine().templates().instantiate(*good, fx.scene(), nullptr, &err);
+  ASSERT_NE(o, nullptr) << err;
+  EXPECT_EQ(o->getComponent<DrawLine>()->strokeLimit, 7);
+}
+
+// The real level 1 with its HUD: the spent ink is said in words that ask for a restart, and the
+// restart button gives the level its ink back.
+TEST(DrawLine, InTheRealLevelSpentInkIsSaidOnTheHudAndRestartGivesItBack) {
+  ink::testing::Harness h(false);
+  h.prefs().setInt(keys::kLoadLevel, 1);
+  ASSERT_TRUE(h.engine().loadScene(levels::kPlayScene));
+  h.run(2);
+  auto level = [&] {
+    struct Parts {
+      DrawLine* draw;
+      UIControl* ui;
+    } p{h.scene().findComponent<DrawLine>(), h.scene().findComponent<UIControl>()};
+    return p;
+  };
+  auto tap = [&](Vec2 world) {
+    uint64_t f = h.engine().time().frame + 1;
+    h.pressAt(f, h.toScreen(world));
+    h.releaseAt(f + 1, h.toScreen(world));
+    h.run(2);
+  };
+  auto [draw, ui] = level();
+  ASSERT_NE(draw, nullptr);
+  ASSERT_NE(ui, nullptr);
+  ASSERT_TRUE(ui->inkNote) << "the HUD has the note";
+  EXPECT_FALSE(ui->inkNoteShowing());
+  h.scene().findComponent<BasicModeGC>()->setEnabled(false);  // no win in between
+  draw->strokeLimit = 2;
+  for (float x : {-1.f, 1.f}) {
+    tap({x, 3});
+    h.run(20);
+  }
+  ASSERT_EQ(draw->countLine, 2) << "both strokes drawn where the level is clear";
+  tap({0, 3});
+  EXPECT_EQ(draw->countLine, 2);
+  EXPECT_TRUE(draw->refusedAudio->isPlaying());
+  ASSERT_TRUE(ui->inkNoteShowing());
+  ink::Text* words = ui->inkNote->findChild("Label")->getComponent<ink::Text>();
+  std::string said = words->text;
+  std::transform(said.begin(), said.end(), said.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
+  EXPECT_NE(said.find("restart"), std::string::npos) << words->text;
+
+  ink::Handle<DrawLine> before(draw);
+  ink::GameObject* restart = ui->gameObject().findChild("Top/Restart");
+  ASSERT_NE(restart, nullptr);
+  restart->getComponent<ink::Button>()->click();
+  h.run(30);
+  EXPECT_FALSE(before.alive());
+  auto [again, againUi] = level();
+  ASSERT_NE(again, nullptr);
+  EXPECT_FALSE(againUi->inkNoteShowing());
+  again->strokeLimit = 2;
+  tap({0, 3});
+  EXPECT_EQ(again->countLine, 1) << "the restarted level has its ink back";
+  EXPECT_FALSE(againUi->inkNoteShowing());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Every basic level is played headless with its reference solution: it must be won with at
-// least the stars it promises, and it must not be won when nobody draws for 15 seconds.
+// Every level written so far is played headless with its reference solution: it must be won with
+// at least the stars it promises, and it must not be won when nobody draws for 15 seconds.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,6 +13,8 @@ namespace {
 
 constexpr int kFirstLevel = 1;
 constexpr int kLastLevel = 40;  // the last basic level written so far
+constexpr int kFirstWoodLevel = 91;
+constexpr int kLastWoodLevel = 91;  // the last collect-wood level written so far
 
 class BasicLevel : public ::testing::TestWithParam<int> {};
 
@@ -37,6 +39,8 @@ std::string levelName(const ::testing::TestParamInfo<int>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Basic, BasicLevel, ::testing::Range(kFirstLevel, kLastLevel + 1),
                          levelName);
+INSTANTIATE_TEST_SUITE_P(CollectWood, BasicLevel,
+                         ::testing::Range(kFirstWoodLevel, kLastWoodLevel + 1), levelName);
 
 }  // namespace
 }  // namespace inkfall

@@ -25,6 +25,25 @@ std::string floatingBoxLevel(int number, float boxX, const std::string& meta = "
       {"include": "Shared/Goal", "position": [4, -3]}]}})";
 }
 
+// A box on a lift at the bottom of a shaft, the goal at the shaft's top: only holding the up
+// button wins, whatever is drawn (nothing can be drawn in the shaft).
+std::string liftLevel(int number) {
+  return R"({"meta": {"title": "Lift"}, "root": {"include": "Shared/LevelShell", "name": ")" +
+         ink::testing::DataCopy::levelName(number) + R"( Lift", "children": [
+      {"name": "Left Bank", "layer": 9, "position": [-5.6, -3.1], "components": [
+        {"type": "BoxCollider2D", "size": [8.9, 3.8]}]},
+      {"name": "Right Bank", "layer": 9, "position": [5.6, -3.1], "components": [
+        {"type": "BoxCollider2D", "size": [8.9, 3.8]}]},
+      {"name": "Pit", "layer": 9, "position": [0, -4.5], "components": [
+        {"type": "BoxCollider2D", "size": [2.3, 1]}]},
+      {"name": "No Draw", "layer": 11, "position": [0, 0.5], "components": [
+        {"type": "BoxCollider2D", "size": [2.3, 9]}]},
+      {"include": "Shared/Elevator", "position": [0, -3.85],
+       "override": {"Stop Up": {"position": [0, 1]}}},
+      {"include": "Shared/Box", "position": [0, -3.3]},
+      {"include": "Shared/Goal", "position": [0, -2.6]}]}})";
+}
+
 TEST(CandidateFamily, IsFixedBySeedAndStartsOnlyWhereAStrokeCan) {
   DrawArea area;
   area.min = {-8, -4};
@@ -121,6 +140,29 @@ TEST_F(ProbeFixture, ReportsALevelThatATapWins) {
   EXPECT_FALSE(far.shortestWin.has_value());
   EXPECT_EQ(far.wins, 0);
   EXPECT_EQ(far.tried, 20);
+}
+
+TEST_F(ProbeFixture, InALevelWithALiftHalfTheCandidatesHoldItsButtonAndOnlyTheyWin) {
+  data_.writeLevel(952, liftLevel(952));
+  options_.candidates = 20;
+  options_.threads = 1;
+  auto one = probeLevels(952, 952, options_);
+  options_.threads = 3;
+  auto three = probeLevels(952, 952, options_);
+  ASSERT_EQ(one.size(), 1u);
+  const LevelProbe& p = one[0];
+  ASSERT_TRUE(p.error.empty()) << p.error;
+  EXPECT_EQ(probeJson(one, options_), probeJson(three, options_));
+  EXPECT_EQ(p.holding * 2, p.tried);
+  EXPECT_GT(p.holdingWins, 0);
+  EXPECT_EQ(p.wins, p.holdingWins);  // a stroke alone never lifts the box
+  // The lift stands on its lower stop, so only the up button would move it.
+  ASSERT_TRUE(p.shortestWin.has_value());
+  ASSERT_EQ(p.shortestWin->script.buttons.size(), 1u);
+  const ink::HeldInput& hold = p.shortestWin->script.buttons[0];
+  EXPECT_EQ(hold.name, "Elevate Up");
+  EXPECT_LT(hold.to, p.shortestWin->script.strokes.back().front().t);
+  EXPECT_NE(p.shortestWin->label.find("hold Elevate Up"), std::string::npos);
 }
 
 TEST_F(ProbeFixture, MissingLevelIsAnErrorRowAndCsvKeepsOneRowALevel) {

@@ -438,6 +438,79 @@ TEST_F(Offscreen, StrokeMovesWithItsBody) {
   EXPECT_TRUE(colorAt(img, camera->worldToScreen({-2, 2.8f}, screen), camera->backgroundColor));
 }
 
+// A stroke with a gradient, as the player sees it: along its middle and towards both edges
+// every pixel is the stroke's (no seam of paper anywhere along it) in the gradient's colour at
+// that point of its length, whether it runs level, slanted or round, with a strong gradient or
+// a faint one or many keys; and as it grows the colours stretch along the new length.
+TEST_F(Offscreen, AGradientStrokeIsItsColourAllAlongItsLength) {
+  open();
+  Vec2 screen = h.engine().screenSize();
+  struct Shape {
+    const char* name;
+    std::vector<Vec3> points;
+  };
+  std::vector<Shape> shapes = {{"level", {}}, {"slanted", {}}, {"round", {}}};
+  for (int i = 0; i <= 60; ++i) {
+    float t = float(i) / 60;
+    shapes[0].points.push_back({-4 + 8 * t, 1, 0});
+    shapes[1].points.push_back({-3 + 6 * t, -2 + 3.7f * t, 0});
+    shapes[2].points.push_back({3.2f * std::cos(3 * t), 3.2f * std::sin(3 * t) - 1, 0});
+  }
+  const std::pair<const char*, Gradient> gradients[] = {
+      {"strong", Gradient::twoColor(Color::rgba8(255, 0, 0), Color::rgba8(0, 0, 255))},
+      {"faint", Gradient::twoColor(Color::rgba8(57, 64, 94), Color::rgba8(74, 82, 120))},
+      {"keys", Gradient{{{0, Color::rgba8(239, 111, 108)},
+                         {0.3f, Color::rgba8(242, 211, 107)},
+                         {0.7f, Color::rgba8(124, 196, 127)},
+                         {1, Color::rgba8(157, 124, 216)}}}}};
+  const float width = 0.3f;
+  for (const Shape& shape : shapes) {
+    for (const auto& [gname, gradient] : gradients) {
+      SCOPED_TRACE(std::string(shape.name) + " stroke, " + gname + " gradient");
+      GameObject* o = h.scene().createObject("Stroke");
+      auto* line = o->addComponent<LineRenderer>();
+      line->setWidth(width, width);
+      line->setColorGradient(gradient);
+      // Drawn twice: two thirds of it, then grown to its whole length a position at a time.
+      size_t part = shape.points.size() * 2 / 3;
+      line->setPositions({shape.points.begin(), shape.points.begin() + long(part)});
+      for (size_t drawn : {part, shape.points.size()}) {
+        while (size_t(line->positionCount()) < drawn)
+          line->addPosition(shape.points[size_t(line->positionCount())]);
+        Pixels img = frame();
+        keep(img, std::string("gradient-stroke-") + shape.name + "-" + gname);
+        float total = 0;
+        for (size_t i = 1; i < drawn; ++i)
+          total += distance(shape.points[i - 1].xy(), shape.points[i].xy());
+        float along = 0;
+        int seams = 0, off = 0;
+        for (size_t i = 1; i < drawn; ++i) {
+          Vec2 a = shape.points[i - 1].xy(), b = shape.points[i].xy();
+          float len = distance(a, b);
+          Vec2 side = Vec2{a.y - b.y, b.x - a.x} / len;
+          // Every half pixel along it.
+          Vec2 sa = camera->worldToScreen(a, screen), sb = camera->worldToScreen(b, screen);
+          int steps = int(std::ceil(2 * distance(sa, sb)));
+          for (int k = 0; k < steps; ++k) {
+            float f = float(k) / float(steps);
+            Color want = gradient.evaluate((along + f * len) / total);
+            for (float across : {-0.35f, 0.f, 0.35f}) {
+              Vec2 p = camera->worldToScreen(a + (b - a) * f + side * (across * width), screen);
+              Color got = img.at(int(p.x), int(p.y));
+              if (near(got, camera->backgroundColor, 0.02f)) ++seams;
+              else if (!near(got, want, 0.03f)) ++off;
+            }
+          }
+          along += len;
+        }
+        EXPECT_EQ(seams, 0) << "paper shows through the stroke at " << drawn << " positions";
+        EXPECT_EQ(off, 0) << "pixels off the gradient at " << drawn << " positions";
+      }
+      h.scene().destroy(o);
+    }
+  }
+}
+
 TEST_F(Offscreen, SortingOrderThenDepthThenCreation) {
   open();
   Vec2 screen = h.engine().screenSize();

@@ -1,8 +1,9 @@
 // A small level built in code for drawing and play tests: a camera, ground and a wall on the
 // blocking layer 8, a box with a "BoxCheck" child, the goal zone "Target", the HUD "MainUI"
-// (UIControl + BasicModeGC with its labels, stars and sounds), the fireworks "Phao Hoa", and
-// "Draw Line" with its pen, its ink feedback and its refusal sound. Stroke templates "Line/0".."Line/9" are written to a temporary
-// resource directory so tests do not depend on the game's data files.
+// (UIControl + BasicModeGC with its labels, stars, sounds and the out-of-ink note), the
+// fireworks "Phao Hoa", and "Draw Line" with its pen, its ink feedback and its refusal sound.
+// Stroke templates "Line/0".."Line/9" are written to a temporary resource directory so tests do
+// not depend on the game's data files.
 #pragma once
 
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "platform/store/prefs.h"
 #include "platform/ui/ui_controls.h"
 #include "play/basic_mode_gc.h"
+#include "play/collect_wood.h"
 #include "play/target.h"
 #include "play/ui_control.h"
 #include "support/data_copy.h"
@@ -59,6 +61,9 @@ struct LevelOptions {
   float linePointsMinDistance = 0.05f;
   // Box position; by default on the ground, left of the goal zone.
   ink::Vec2 boxAt{-3, -3.6f};
+  // A collect-wood level: "MainUI" gets CollectWoodGC (in `woodGC`) in place of BasicModeGC,
+  // and the level has "Wood Audios" with its three knock sounds.
+  bool collectWood = false;
 };
 
 class LevelFixture {
@@ -104,7 +109,9 @@ class LevelFixture {
   Target* target = nullptr;
   ink::GameObject* mainUI = nullptr;
   UIControl* ui = nullptr;
-  BasicModeGC* gc = nullptr;
+  BasicModeGC* gc = nullptr;       // goal-zone levels
+  CollectWoodGC* woodGC = nullptr;  // collect-wood levels
+  ink::GameObject* woodAudios = nullptr;
   ink::GameObject* star1 = nullptr;
   ink::GameObject* star2 = nullptr;
   ink::GameObject* star3 = nullptr;
@@ -114,6 +121,7 @@ class LevelFixture {
   ink::GameObject* hand = nullptr;
   ink::GameObject* blockUI = nullptr;
   ink::GameObject* winGame = nullptr;
+  ink::GameObject* inkNote = nullptr;  // shown when the level's ink is spent
   ink::AudioSource* drawingAudio = nullptr;
   ink::AudioSource* countTimeAudio = nullptr;
   ink::AudioSource* fireWork = nullptr;
@@ -225,6 +233,7 @@ class LevelFixture {
     blockUI->setActive(false);
     winGame = s.createObject("WinGame", mainUI);
     winGame->setActive(false);
+    inkNote = s.createObject("InkNote", mainUI);
     drawingAudio = sound(mainUI, "DrawingAudio", "scratch", false, true);
     countTimeAudio = sound(mainUI, "CountTimeAudio", "tick", false, true);
     fireWork = sound(mainUI, "FireWork", "crackle", true);
@@ -244,14 +253,25 @@ class LevelFixture {
     ui->blockUI = blockUI;
     ui->rate = 1000;  // no hand prompt unless a test asks for one
     ui->hand = hand;
+    ui->inkNote = inkNote;
 
-    gc = mainUI->addComponent<BasicModeGC>();
-    gc->winGame = winGame;
-    gc->countTime = countTimeLabel;
-    gc->countTimeAudio = countTimeAudio;
-    gc->fireWork = fireWork;
-    gc->musicWin = musicWin;
-    gc->musicIngame = musicIngame;
+    CountdownGC* controller = nullptr;
+    if (options_.collectWood) {
+      controller = woodGC = mainUI->addComponent<CollectWoodGC>();
+      woodAudios = s.createObject("Wood Audios", root);
+      for (const char* clip : {"knock", "knock", "knock"}) {
+        ink::AudioSource* knock = sound(woodAudios, clip, clip, true);
+        knock->playOnAwake = false;
+      }
+    } else {
+      controller = gc = mainUI->addComponent<BasicModeGC>();
+    }
+    controller->winGame = winGame;
+    controller->countTime = countTimeLabel;
+    controller->countTimeAudio = countTimeAudio;
+    controller->fireWork = fireWork;
+    controller->musicWin = musicWin;
+    controller->musicIngame = musicIngame;
   }
 
   LevelOptions options_;

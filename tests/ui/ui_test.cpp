@@ -120,6 +120,43 @@ TEST_F(UiTest, AnchorsPivotAndOffsetPlaceRectsOnAnyWindow) {
   }
 }
 
+TEST_F(UiTest, ANarrowPlacementTakesOverWhileTheParentIsNarrowerThanItsWidth) {
+  std::string err;
+  ASSERT_TRUE(h.loadSceneJson(R"({"objects": [{"name": "Canvas", "components": ["UICanvas"],
+    "children": [{"name": "Arrow", "components": [{"type": "RectTransform", "anchor": [0, 0.5],
+      "pivot": [0, 0.5], "offset": [24, 0], "size": [76, 76],
+      "narrow": {"below": 1170, "anchor": [0.5, 1], "pivot": [0.5, 1], "offset": [-170, -20]}}]}]}]})",
+                              &err))
+      << err;
+  GameObject* arrow = h.find("Canvas/Arrow");
+  ASSERT_NE(arrow, nullptr);
+  struct Case {
+    Vec2 screen;
+    Vec2 topLeft;  // window pixels
+  };
+  const Case cases[] = {
+      {{1280, 720}, {24, 322}},
+      {{1170, 540}, {18, 241.5f}},  // 1560 reference pixels wide: the usual place
+      // Upright: 0.6875 a reference pixel (44 points for the smallest control), so 1047 wide;
+      // 170 left of the middle, 20 up from the floor.
+      {{720, 1280}, {360 - 208 * 0.6875f, 1280 - 96 * 0.6875f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.screen.x << "x" << c.screen.y);
+    h.engine().setScreenSize(c.screen);
+    Rect got = layoutOf(*arrow).screenBounds();
+    EXPECT_NEAR(got.x, c.topLeft.x, 0.05f);
+    EXPECT_NEAR(got.y, c.topLeft.y, 0.05f);
+  }
+  // A misspelt part names itself and where it is.
+  EXPECT_FALSE(h.loadSceneJson(R"({"objects": [{"name": "Canvas", "components": ["UICanvas"],
+    "children": [{"name": "Arrow", "components": [{"type": "RectTransform",
+      "narrow": {"below": 1170, "ofset": [0, 20]}}]}]}]})",
+                               &err));
+  EXPECT_NE(err.find("narrow"), std::string::npos) << err;
+  EXPECT_NE(err.find("ofset"), std::string::npos) << err;
+}
+
 TEST_F(UiTest, ChildrenFollowTheirParentsScaleAndPosition) {
   GameObject* panel = element("Panel", {0.5f, 0.5f}, {400, 400});
   GameObject* child = element("Child", {0, 0}, {100, 100}, {50, 50}, panel);

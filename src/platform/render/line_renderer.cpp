@@ -258,18 +258,19 @@ class Strip {
     push(l0, l1, r, r);
   }
 
-  // Half a disc from `from` (a unit offset to the left) round to its opposite, outwards.
+  // Half a disc from `from` (a unit offset to the left) round to its opposite, outwards. It is
+  // fanned from its first corner, not from its centre: a centre vertex would sit in the middle
+  // of the strip's end edge, and the rasteriser can leave pixels open along such a seam.
   void cap(const Pt& q, Vec2 from, int first, int last) {
-    int centre = vert(q.p, q.s);
-    int prev = first;
+    int prev = -1;
     float a0 = std::atan2(from.y, from.x);
     for (int k = 1; k < caps_; ++k) {
       float a = a0 + kPi * float(k) / float(caps_);
       int cur = vert(q.p + Vec2{std::cos(a), std::sin(a)} * q.hw, q.s);
-      tri(centre, prev, cur);
+      if (prev >= 0) tri(first, prev, cur);
       prev = cur;
     }
-    tri(centre, prev, last);
+    tri(first, prev, last);
   }
 
   void disc(const Pt& q) {
@@ -373,6 +374,176 @@ bool constantGradient(const Gradient& g) {
   return true;
 }
 
+// The gradient cut into bands of one colour each, no band spanning more than one step of an
+// 8-bit channel: band j runs from edges[j - 1] to edges[j] (the first and last are open).
+struct Bands {
+  std::vector<float> edges;
+  std::vector<Vertex> colour;  // per band: the colour at its middle (position unused)
+  std::vector<float> keys;     // where the gradient's keys are: the shading is straight between
+
+  void build(const Gradient& g) {
+    edges.clear(), colour.clear(), keys.clear();
+    for (const auto& k : g.keys) keys.push_back(k.t);
+    if (g.keys.empty()) {
+      colour.push_back(Vertex::at({}, Color{}));
+      return;
+    }
+    edges.push_back(g.keys.front().t);
+    for (size_t i = 1; i < g.keys.size(); ++i) {
+      const Gradient::Key &a = g.keys[i - 1], &b = g.keys[i];
+      if (b.t <= a.t) continue;
+      float steps = 255 * std::max({std::abs(b.color.r - a.color.r), std::abs(b.color.g - a.color.g),
+                                    std::abs(b.color.b - a.color.b), std::abs(b.color.a - a.color.a)});
+      int n = std::max(1, int(std::ceil(steps)));
+      for (int k = 1; k <= n; ++k) edges.push_back(a.t + (b.t - a.t) * float(k) / float(n));
+    }
+    colour.push_back(Vertex::at({}, g.keys.front().color));
+    for (size_t j = 1; j < edges.size(); ++j)
+      colour.push_back(Vertex::at({}, g.evaluate(0.5f * (edges[j - 1] + edges[j]))));
+    colour.push_back(Vertex::at({}, g.keys.back().color));
+  }
+  int of(float t) const { return slot(edges, t); }
+  float lo(int j) const { return bound(edges, j - 1, -1e30f); }
+  float hi(int j) const { return bound(edges, j, 1e30f); }
+  int keyOf(float t) const { return slot(keys, t); }
+  float keyLo(int j) const { return bound(keys, j - 1, -1e30f); }
+  float keyHi(int j) const { return bound(keys, j, 1e30f); }
+
+ private:
+  static int slot(const std::vector<float>& at, float t) {
+    return int(std::upper_bound(at.begin(), at.end(), t) - at.begin());
+  }
+  static float bound(const std::vector<float>& at, int j, float beyond) {
+    return j < 0 || j >= int(at.size()) ? beyond : at[size_t(j)];
+  }
+};
+
+// Appends triangles `idx` of `v` (arc lengths `vs`, -1: a fixed colour) to the drawn picture
+// so that the software rasteriser mostly gets triangles of one colour, which it fills many
+// times faster than ones it must shade pixel by pixel; at 8 bits a channel the shading steps
+// in the same places anyway. A triangle within one band of the gradient takes the band's
+// colour; one across bands is cut along them where its pixels (`pixelsPerLength`: pixels it
+// covers per unit of arc length) pay for the extra triangles, and is shaded otherwise (cut
+// only at the gradient's keys, between which the shading is straight). The two triangles of a
+// segment span the same arc lengths, so they make the same choice and their shared edge is
+// cut at the same points.
+//
+// Triangles of one colour get corners of their own: SDL's software renderer takes two
+// neighbours of one colour that make an upright rectangle for a rectangle, which it blends
+// pixel by pixel, several times slower than the opaque triangles.
+void appendBanded(const std::vector<Vertex>& v, const std::vector<float>& vs,
+                  const std::vector<int>& idx, float total, const Gradient& gradient,
+                  const Bands& bands, float pixelsPerLength, std::vector<int>& shaded, std::vector<Vertex>& outV,
+                  std::vector<int>& outI) {
+  constexpr float kPixelsPerCut = 64;  // below this a cut costs more than the shading it saves
+  const float scale = total > 0 ? 1 / total : 0;
+  shaded.assign(v.size(), -1);
+  auto put = [&](Vec2 p, const Vertex& c) {
+    outV.push_back(c);
+    outV.back().pos = p;
+    return int(outV.size()) - 1;
+  };
+  auto keep = [&](int i) {  // a corner with its own colour, shared
+    int& at = shaded[size_t(i)];
+    if (at < 0) at = put(v[size_t(i)].pos, v[size_t(i)]);
+    return at;
+  };
+  for (size_t k = 0; k + 3 <= idx.size(); k += 3) {
+    // A segment's two triangles (a, b, c) and (a, c, d) go as one convex quad: cut whole, it
+    // makes fewer pieces.
+    int poly[4] = {idx[k], idx[k + 1], idx[k + 2], -1};
+    int corners = 3;
+    if (k + 6 <= idx.size() && idx[k + 3] == poly[0] && idx[k + 4] == poly[2]) {
+      const int quad[4] = {poly[0], poly[1], poly[2], idx[k + 5]};
+      int turns = 0;
+      for (int q = 0; q < 4; ++q) {
+        Vec2 a = v[size_t(quad[q])].pos, b = v[size_t(quad[(q + 1) % 4])].pos,
+             c = v[size_t(quad[(q + 2) % 4])].pos;
+        float z = cross(b - a, c - b);
+        turns += z > 0 ? 1 : z < 0 ? -1 : 0;
+      }
+      if (turns == 4 || turns == -4) {
+        poly[3] = quad[3];
+        corners = 4;
+        k += 3;
+      }
+    }
+    auto fanOf = [&](auto&& corner) {
+      int first = corner(poly[0]), prev = corner(poly[1]);
+      for (int q = 2; q < corners; ++q) {
+        int cur = corner(poly[q]);
+        outI.insert(outI.end(), {first, prev, cur});
+        prev = cur;
+      }
+    };
+    // One colour: every triangle its own corners (see above).
+    auto fanIn = [&](const Vertex& c) {
+      for (int q = 1; q + 1 < corners; ++q)
+        for (int i : {poly[0], poly[q], poly[q + 1]}) outI.push_back(put(v[size_t(i)].pos, c));
+    };
+    if (vs[size_t(poly[0])] < 0) {
+      fanIn(v[size_t(poly[0])]);
+      continue;
+    }
+    float t[4] = {};
+    float t0 = 1e30f, t1 = -1e30f;
+    for (int q = 0; q < corners; ++q) {
+      t[q] = vs[size_t(poly[q])] * scale;
+      t0 = std::min(t0, t[q]), t1 = std::max(t1, t[q]);
+    }
+    int j0 = bands.of(t0), j1 = bands.of(t1);
+    if (j0 == j1) {
+      fanIn(bands.colour[size_t(j0)]);
+      continue;
+    }
+    // The part of the piece where lo <= t <= hi, `paint(position, t)` giving the colours: its
+    // corners inside, then where each edge crosses the limits, in order along the edge. A
+    // crossing is computed from the edge's ends taken lowest t first, so a piece on the other
+    // side of a shared edge finds the very same point and no pixel falls between them.
+    auto slice = [&](float lo, float hi, auto&& paint) {
+      Vec2 out[12];
+      float outT[12];
+      int n = 0;
+      for (int e = 0; e < corners; ++e) {
+        int a = e, b = (e + 1) % corners;
+        if (t[a] >= lo && t[a] <= hi) out[n] = v[size_t(poly[a])].pos, outT[n++] = t[a];
+        int u = a, w = b;
+        if (t[w] < t[u] || (t[w] == t[u] && poly[w] < poly[u])) std::swap(u, w);
+        float tu = t[u], tw = t[w];
+        Vec2 pu = v[size_t(poly[u])].pos, pw = v[size_t(poly[w])].pos;
+        auto at = [&](float level) {
+          out[n] = pu + (pw - pu) * ((level - tu) / (tw - tu));
+          outT[n++] = level;
+        };
+        bool cutLo = lo > tu && lo < tw, cutHi = hi > tu && hi < tw;
+        if (t[b] > t[a]) {
+          if (cutLo) at(lo);
+          if (cutHi) at(hi);
+        } else {
+          if (cutHi) at(hi);
+          if (cutLo) at(lo);
+        }
+      }
+      for (int q = 1; q + 1 < n; ++q)
+        for (int i : {0, q, q + 1}) outI.push_back(put(out[i], paint(outT[i])));
+    };
+    if ((t1 - t0) * total * pixelsPerLength < kPixelsPerCut * float(j1 - j0)) {
+      int k0 = bands.keyOf(t0), k1 = bands.keyOf(t1);
+      if (k0 == k1) {
+        fanOf(keep);
+        continue;
+      }
+      auto shade = [&](float at) { return Vertex::at({}, gradient.evaluate(at)); };
+      for (int j = k0; j <= k1; ++j) slice(bands.keyLo(j), bands.keyHi(j), shade);
+      continue;
+    }
+    for (int j = j0; j <= j1; ++j) {
+      const Vertex& c = bands.colour[size_t(j)];
+      slice(bands.lo(j), bands.hi(j), [&](float) { return c; });
+    }
+  }
+}
+
 }  // namespace
 
 struct LineRenderer::Mesh {
@@ -395,6 +566,15 @@ struct LineRenderer::Mesh {
   // Outlined, for localVertices: rim then middle in one list.
   std::vector<Vertex> joinedV;
   std::vector<int> joinedI;
+  // The picture as drawn when the colour varies: every triangle of one colour.
+  Bands bands;
+  std::vector<Vertex> drawV;
+  std::vector<int> drawI;
+  std::vector<int> shaded;
+  bool flat = true;
+  bool painted = false;  // the vertices' own colours are up to date
+  bool pictured = false;  // drawV and drawI are made from the mesh as it is
+  float pictureScale = 0;  // pixels per local unit they were made for
 
   // Simplifier events.
   void commit(Vec2 p, float s) {
@@ -526,19 +706,55 @@ void LineRenderer::update() {
     updateBands(halfWidth);
   }
 
-  // Colours along the length (which has just changed): every vertex that follows the gradient.
-  bool flat = constantGradient(colorGradient);
+  // Colours along the length (which has just changed). One colour all along: every vertex
+  // takes it and the mesh is drawn as it is. Otherwise the drawn picture is the mesh cut into
+  // bands of one colour; the vertices' own colours are only made when someone reads them.
+  m.flat = constantGradient(colorGradient);
+  m.painted = false;
+  m.pictured = false;
+  if (m.flat) paint();
+}
+
+void LineRenderer::picture(float pixelScale) {
+  Mesh& m = *mesh_;
+  // Made again when the mesh changed or the view zoomed (where to cut depends on the pixels).
+  if (m.pictured && pixelScale >= m.pictureScale * 0.8f && pixelScale <= m.pictureScale * 1.25f)
+    return;
+  m.pictured = true;
+  m.pictureScale = pixelScale;
+  paint();
+  m.bands.build(colorGradient);
+  m.drawV.clear(), m.drawI.clear();
+  const float total = m.total();
+  const float perLength = pixelScale * pixelScale * std::max(startWidth, endWidth);
+  auto add = [&](const std::vector<Vertex>& v, const std::vector<float>& vs,
+                 const std::vector<int>& idx) {
+    appendBanded(v, vs, idx, total, colorGradient, m.bands, perLength, m.shaded, m.drawV, m.drawI);
+  };
+  if (pattern == LinePattern::Solid || pattern == LinePattern::Outlined) {
+    add(m.main.v, m.main.vs, m.main.idx);
+    if (pattern == LinePattern::Outlined) add(m.core.v, m.core.vs, m.core.idx);
+  } else {
+    add(m.bv, m.bs, m.bi);
+  }
+}
+
+void LineRenderer::paint() {
+  Mesh& m = *mesh_;
+  if (m.painted) return;
+  m.painted = true;
+  const float total = m.total();
   Color flatColour = colorGradient.evaluate(0);
-  auto paint = [&](std::vector<Vertex>& v, const std::vector<float>& vs) {
+  auto paintAll = [&](std::vector<Vertex>& v, const std::vector<float>& vs) {
     for (size_t i = 0; i < v.size(); ++i) {
       if (vs[i] < 0) continue;
-      Color c = flat ? flatColour : colorGradient.evaluate(total > 0 ? vs[i] / total : 0);
+      Color c = m.flat ? flatColour : colorGradient.evaluate(total > 0 ? vs[i] / total : 0);
       v[i].r = u8(c.r), v[i].g = u8(c.g), v[i].b = u8(c.b), v[i].a = u8(c.a);
     }
   };
-  paint(m.main.v, m.main.vs);
-  paint(m.core.v, m.core.vs);
-  paint(m.bv, m.bs);
+  paintAll(m.main.v, m.main.vs);
+  paintAll(m.core.v, m.core.vs);
+  paintAll(m.bv, m.bs);
 }
 
 void LineRenderer::updateBands(const std::function<float(float)>& halfWidth) {
@@ -619,6 +835,7 @@ void LineRenderer::updateBands(const std::function<float(float)>& halfWidth) {
 
 const std::vector<Vertex>& LineRenderer::localVertices() {
   update();
+  paint();
   Mesh& m = *mesh_;
   if (pattern == LinePattern::Solid) return m.main.v;
   if (pattern != LinePattern::Outlined) return m.bv;
@@ -648,6 +865,11 @@ int LineRenderer::stripPointCount() {
 void LineRenderer::draw(Canvas& canvas) {
   update();
   Mesh& m = *mesh_;
+  if (!m.flat) {
+    picture(canvas.pixelScale());
+    if (!m.drawV.empty()) canvas.triangles(m.drawV, m.drawI);
+    return;
+  }
   if (pattern == LinePattern::Solid || pattern == LinePattern::Outlined) {
     if (!m.main.v.empty()) canvas.triangles(m.main.v, m.main.idx);
     if (pattern == LinePattern::Outlined && !m.core.v.empty())

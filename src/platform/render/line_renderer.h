@@ -7,7 +7,8 @@
 // bands) is made again, so a new point costs the same at any length. The strip follows the
 // positions simplified within 3 % of the line's width (points a finger puts in a straight run add
 // no triangles; the software renderer's cost is per triangle); the colour gradient runs along
-// the strip's length.
+// the strip's length. A gradient is drawn as bands of one colour (one 8-bit step each): the
+// software renderer fills a triangle of one colour many times faster than a shaded one.
 #pragma once
 
 #include <functional>
@@ -75,6 +76,8 @@ class LineRenderer : public Renderer2D {
   struct Mesh;
   void changed();  // anything but appended positions: build again from the start
   void update();   // brings the mesh up to date with the positions
+  void paint();    // gives the mesh's vertices their colours along the gradient
+  void picture(float pixelScale);  // the triangles drawn when the colour varies
   void updateBands(const std::function<float(float)>& halfWidth);  // arc length -> half width
 
   bool dirty_ = true;

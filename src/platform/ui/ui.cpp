@@ -32,12 +32,17 @@ UILayout childLayout(const GameObject& o, const UILayout& parent) {
   Vec2 size, pivot{0.5f, 0.5f}, pivotPos;
   float alpha = parent.alpha;
   if (const RectTransform* rt = o.getComponent<RectTransform>()) {
-    Vec2 a0{rt->anchorMin.x * ps.x, rt->anchorMin.y * ps.y};
-    Vec2 a1{rt->anchorMax.x * ps.x, rt->anchorMax.y * ps.y};
+    const RectTransform::Narrow& n = rt->narrow;
+    bool narrow = ps.x < n.below;
+    Vec2 anchorMin = narrow ? n.anchorMin.value_or(rt->anchorMin) : rt->anchorMin;
+    Vec2 anchorMax = narrow ? n.anchorMax.value_or(rt->anchorMax) : rt->anchorMax;
+    Vec2 offset = narrow ? n.offset.value_or(rt->offset) : rt->offset;
+    pivot = narrow ? n.pivot.value_or(rt->pivot) : rt->pivot;
+    Vec2 a0{anchorMin.x * ps.x, anchorMin.y * ps.y};
+    Vec2 a1{anchorMax.x * ps.x, anchorMax.y * ps.y};
     Vec2 span = a1 - a0;
     size = span + rt->size;
-    pivot = rt->pivot;
-    pivotPos = a0 + Vec2{span.x * pivot.x, span.y * pivot.y} + rt->offset;
+    pivotPos = a0 + Vec2{span.x * pivot.x, span.y * pivot.y} + offset;
     alpha *= rt->alpha;
   } else {
     size = ps;
@@ -412,6 +417,37 @@ INK_COMPONENT(RectTransform, "RectTransform") {
   t.field("offset", &RectTransform::offset);
   t.field("size", &RectTransform::size);
   t.field("alpha", &RectTransform::alpha);
+  t.custom("narrow", [](RectTransform& r, const json& j, FieldContext& ctx) {
+    if (!j.is_object()) throw FieldError("expected an object");
+    RectTransform::Narrow n;
+    for (const auto& [key, value] : j.items()) {
+      try {
+        Vec2 v;
+        if (key == "below") {
+          readField(value, n.below, ctx);
+          continue;
+        }
+        readField(value, v, ctx);
+        if (key == "anchor") {
+          n.anchorMin = n.anchorMax = v;
+        } else if (key == "anchorMin") {
+          n.anchorMin = v;
+        } else if (key == "anchorMax") {
+          n.anchorMax = v;
+        } else if (key == "pivot") {
+          n.pivot = v;
+        } else if (key == "offset") {
+          n.offset = v;
+        } else {
+          throw FieldError("not a field of a narrow placement");
+        }
+      } catch (const FieldError& e) {
+        throw FieldError(key + ": " + e.what());
+      }
+    }
+    if (n.below <= 0) throw FieldError("below: expected a width above 0");
+    r.narrow = n;
+  });
 }
 
 }  // namespace ink

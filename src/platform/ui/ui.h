@@ -72,6 +72,15 @@ class RectTransform : public Component {
   Vec2 offset;
   Vec2 size{100, 100};
   float alpha = 1;  // multiplies this element and its children (fades)
+  // Another placement while the parent is narrower than `below` reference pixels (a tall
+  // window): each part given replaces the usual one, the rest stay. Written in a data file as
+  // "narrow": {"below": 1170, "anchor": [0.5, 0.5], "offset": [-170, 350]} (also "anchorMin",
+  // "anchorMax", "pivot").
+  struct Narrow {
+    float below = 0;  // 0: never
+    std::optional<Vec2> anchorMin, anchorMax, pivot, offset;
+  };
+  Narrow narrow;
 
   void setAnchor(Vec2 a) { anchorMin = anchorMax = a; }
   // Fills the parent (anchors 0..1, size 0).
