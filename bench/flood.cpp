@@ -32,18 +32,11 @@
 #include "platform/render/render_sdl.h"
 #include "play/basic_mode_gc.h"
 #include "play/level_proof.h"
+#include "support/scribble.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::filesystem::path scratch() {
-  std::random_device rd;
-  auto p = std::filesystem::temp_directory_path() /
-           ("inkfall-bench-flood-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-  std::filesystem::create_directories(p);
-  return p;
-}
 
 double percentile(std::vector<double> v, double q) {
   if (v.empty()) return 0;
@@ -60,7 +53,7 @@ void BM_StrokeFlood(benchmark::State& state) {
   const int kAttempts = dragFrames > 10 ? (unlimited ? 600 : 300) : 2000;
   constexpr int kBlock = 100;
   constexpr double kWallLimit = 240;  // s, for the unlimited play
-  auto dir = scratch();
+  auto dir = bench::scratchDir("flood");
   for (auto _ : state) {
     ink::Engine::Config cfg;
     cfg.headless = true;
@@ -82,8 +75,6 @@ void BM_StrokeFlood(benchmark::State& state) {
     if (const char* points = std::getenv("INKFALL_BENCH_POINT_LIMIT"))
       draw->pointLimit = std::atoi(points);
     std::mt19937 rng(2025);
-    std::uniform_real_distribution<float> u(0, 1);
-    ink::Input& in = engine.input();
     std::vector<double> all, block;
     std::string blocks;
     int slow = 0;
@@ -99,21 +90,7 @@ void BM_StrokeFlood(benchmark::State& state) {
     int attempted = 0;
     for (; attempted < kAttempts; ++attempted) {
       if (unlimited && std::chrono::duration<double>(Clock::now() - t0).count() > kWallLimit) break;
-      ink::Vec2 p{-6.5f + 13 * u(rng), -0.5f + 3.5f * u(rng)};
-      float angle = 6.2832f * u(rng);
-      in.mouseDown(engine.worldToScreen(p));
-      frame();
-      for (int i = 0; i < dragFrames; ++i) {
-        ink::Vec2 next = p + ink::Vec2{std::cos(angle), std::sin(angle)} * 0.06f;
-        if (next.x < -8.4f || next.x > 8.4f || next.y < -3.2f || next.y > 3.4f) {
-          angle += 3.1416f;
-          next = p + ink::Vec2{std::cos(angle), std::sin(angle)} * 0.06f;
-        }
-        p = next;
-        in.mouseMove(engine.worldToScreen(p));
-        frame();
-      }
-      in.mouseUp(engine.worldToScreen(p));
+      bench::scribble(engine, rng, dragFrames, 0, frame);
       frame();
       frame();
       frame();
@@ -166,7 +143,7 @@ void BM_LongStroke(benchmark::State& state) {
   ink::Log::setEcho(false);
   const bool unlimited = state.range(0) != 0;
   constexpr int kUnlimitedPoints = 60000;
-  auto dir = scratch();
+  auto dir = bench::scratchDir("flood");
   for (auto _ : state) {
     ink::Engine::Config cfg;
     cfg.headless = true;

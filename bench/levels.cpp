@@ -24,16 +24,9 @@
 #include "play/basic_mode_gc.h"
 #include "play/level_proof.h"
 #include "save/keys.h"
+#include "support/scribble.h"
 
 namespace {
-
-std::filesystem::path scratch() {
-  std::random_device rd;
-  auto p = std::filesystem::temp_directory_path() /
-           ("inkfall-bench-levels-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-  std::filesystem::create_directories(p);
-  return p;
-}
 
 // The first level a process opens (goal: 15 ms): the play scene and Level/001 read from their
 // files, every component made and started, the sounds the level names looked up. Registered
@@ -41,7 +34,7 @@ std::filesystem::path scratch() {
 // is made before the clock starts.
 void BM_FirstLevelLoad(benchmark::State& state) {
   ink::Log::setEcho(false);
-  auto dir = scratch();
+  auto dir = bench::scratchDir("levels");
   for (auto _ : state) {
     ink::Engine::Config cfg;
     cfg.headless = true;
@@ -64,7 +57,7 @@ BENCHMARK(BM_FirstLevelLoad)->Iterations(1)->UseManualTime()->Unit(benchmark::kM
 // opens.
 void BM_FirstLevelLoadFromTheMenus(benchmark::State& state) {
   ink::Log::setEcho(false);
-  auto dir = scratch();
+  auto dir = bench::scratchDir("levels");
   for (auto _ : state) {
     ink::Engine::Config cfg;
     cfg.headless = true;
@@ -98,7 +91,7 @@ BENCHMARK(BM_FirstLevelLoadFromTheMenus)
 // when the player restarts a level.
 void BM_OpenLevel001(benchmark::State& state) {
   ink::Log::setEcho(false);
-  auto dir = scratch();
+  auto dir = bench::scratchDir("levels");
   ink::Engine::Config cfg;
   cfg.headless = true;
   cfg.dataDir = dir;
@@ -156,7 +149,7 @@ void resetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
 void BM_ScriptedPlay(benchmark::State& state) {
   ink::Log::setEcho(false);
   const int strokes = int(state.range(0));
-  auto dir = scratch();
+  auto dir = bench::scratchDir("levels");
   for (auto _ : state) {
     ink::Engine::Config cfg;
     cfg.headless = true;
@@ -172,8 +165,6 @@ void BM_ScriptedPlay(benchmark::State& state) {
     long noneKb = statusKb("VmRSS:");
     resetPeakRss();
     std::mt19937 rng(2024);
-    std::uniform_real_distribution<float> u(0, 1);
-    ink::Input& in = engine.input();
     double worst = 0;
     int slow = 0;
     auto frame = [&] {
@@ -187,22 +178,7 @@ void BM_ScriptedPlay(benchmark::State& state) {
     auto t0 = std::chrono::steady_clock::now();
     double clock0 = engine.time().clock;
     for (int s = 0; s < strokes; ++s) {
-      ink::Vec2 p{-6.5f + 13 * u(rng), -0.5f + 3.5f * u(rng)};
-      float angle = 6.2832f * u(rng), bend = 0.01f * (u(rng) - 0.5f);
-      in.mouseDown(engine.worldToScreen(p));
-      frame();
-      for (int i = 0; i < 100; ++i) {
-        angle += bend;
-        ink::Vec2 next = p + ink::Vec2{std::cos(angle), std::sin(angle)} * 0.06f;
-        if (next.x < -8.4f || next.x > 8.4f || next.y < -3.2f || next.y > 3.4f) {
-          angle += 3.1416f;
-          next = p + ink::Vec2{std::cos(angle), std::sin(angle)} * 0.06f;
-        }
-        p = next;
-        in.mouseMove(engine.worldToScreen(p));
-        frame();
-      }
-      in.mouseUp(engine.worldToScreen(p));
+      bench::scribble(engine, rng, 100, 0.01f, frame);
       frame();
       for (int i = 0; i < 10; ++i) frame();
     }

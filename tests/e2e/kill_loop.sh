@@ -18,33 +18,10 @@ ldd "$exe" 2> /dev/null | grep -q 'libasan' && default_runs=20
 runs=${INKFALL_KILL_RUNS:-$default_runs}
 seed=${INKFALL_KILL_SEED:-$RANDOM}
 
-# Killed copies never reach their clean-up; the window libraries' own leaks are not ours.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+. "$(dirname "$0")/lib/xserver.sh"
 export SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy INKFALL_DATA="$src/data"
-
-for tool in Xvfb xdotool python3; do
-  command -v "$tool" > /dev/null || { echo "FAIL: $tool is not installed (scripts/setup.sh installs it)" >&2; exit 1; }
-done
-
-work=$(mktemp -d)
-xvfb_pid=""
-cleanup() {
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2> /dev/null || true; wait "$xvfb_pid" 2> /dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Xvfb picks a free display number itself and writes it to fd 3 when it is ready.
-Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2> /dev/null || { echo "FAIL: Xvfb stopped:"; cat "$work/xvfb.log"; exit 1; } >&2
-  sleep 0.1
-done
-display=$(head -n 1 "$work/display" 2> /dev/null || true)
-[ -n "$display" ] && [ -S "/tmp/.X11-unix/X$display" ] || { echo "FAIL: Xvfb did not open a display" >&2; exit 1; }
-export DISPLAY=":$display"
+need Xvfb xdotool python3
+start_xvfb 1280x720x24
 
 python3 - "$exe" "$src" "$work" "$runs" "$seed" << 'PY'
 import glob, json, os, random, re, shutil, signal, sqlite3, subprocess, sys, time

@@ -11,17 +11,9 @@ src=${2:?usage: replay_held_button.sh <inkfall> <source-dir>}
 level=19
 solution="$src/data/Level/0$level.json"
 
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-command -v Xvfb > /dev/null || { echo "FAIL: Xvfb is not installed (scripts/setup.sh installs it)" >&2; exit 1; }
+. "$(dirname "$0")/lib/xserver.sh"
+need Xvfb
 grep -q '"buttons"' "$solution" || { echo "FAIL: level $level's solution holds no button" >&2; exit 1; }
-
-work=$(mktemp -d)
-xvfb_pid=""
-cleanup() {
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2> /dev/null || true; wait "$xvfb_pid" 2> /dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
 fail() {
   echo "FAIL: $*" >&2
   for f in headless window; do [ -f "$work/$f.log" ] && { echo "--- $f" >&2; tail -n 20 "$work/$f.log" >&2; }; done
@@ -38,18 +30,10 @@ case "$headless" in
   *) fail "the headless replay did not win: ${headless:-no outcome}" ;;
 esac
 
-Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2> /dev/null || fail "Xvfb stopped"
-  sleep 0.1
-done
-display=$(head -n 1 "$work/display" 2> /dev/null || true)
-[ -n "$display" ] && [ -S "/tmp/.X11-unix/X$display" ] || fail "Xvfb did not open a display"
+start_xvfb 1280x720x24
 
 # The window plays at the fixed frame time in real time; 960 frames are 16 s of play, past the win.
-DISPLAY=":$display" SDL_VIDEODRIVER=x11 timeout 120 "$exe" --data-dir "$work/w" --size 1100x700 \
+SDL_VIDEODRIVER=x11 timeout 120 "$exe" --data-dir "$work/w" --size 1100x700 \
   --level $level --replay "$solution" --frames 960 > "$work/window.log" 2>&1 || fail "the window replay failed"
 window=$(grep '^replay: ' "$work/window.log" | tail -1)
 

@@ -8,40 +8,12 @@ set -euo pipefail
 exe=${1:?usage: screenshot_demo.sh <inkfall> <source-dir>}
 src=${2:?usage: screenshot_demo.sh <inkfall> <source-dir>}
 
-# Under the sanitizer build, the X11 and GL libraries loaded for the real window keep a few
-# allocations to the end of the process that LeakSanitizer cannot even name (they are unloaded
-# by then); the unit tests check our own leaks, so leak checking is off for the window test.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-if ! command -v Xvfb > /dev/null; then
-  echo "FAIL: Xvfb is not installed (scripts/setup.sh installs it)" >&2
-  exit 1
-fi
-convert_bin=/usr/bin/convert
-[ -x "$convert_bin" ] || convert_bin=$(command -v convert)
-
-work=$(mktemp -d)
-xvfb_pid=""
-cleanup() {
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2> /dev/null || true; wait "$xvfb_pid" 2> /dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Xvfb picks a free display number itself and writes it to fd 3 when it is ready, so two
-# runs at the same time can never share a display.
-Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2> /dev/null || { echo "FAIL: Xvfb stopped:"; cat "$work/xvfb.log"; exit 1; } >&2
-  sleep 0.1
-done
-display=$(head -n 1 "$work/display" 2> /dev/null || true)
-[ -n "$display" ] && [ -S "/tmp/.X11-unix/X$display" ] || { echo "FAIL: Xvfb did not open a display" >&2; exit 1; }
+. "$(dirname "$0")/lib/xserver.sh"
+need Xvfb
+start_xvfb 1280x720x24
 
 shot="$work/out.png"
-DISPLAY=":$display" SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy \
+SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy \
   INKFALL_DATA="$src/data" \
   "$exe" --scene Demo --frames 90 --fixed-time --screenshot "$shot" --data-dir "$work/data" \
   > "$work/run.log" 2>&1 || { echo "FAIL: inkfall exited with $?"; cat "$work/run.log"; exit 1; } >&2

@@ -7,38 +7,9 @@ set -euo pipefail
 
 exe=${1:?usage: window_desktop.sh <inkfall> <source-dir>}
 src=${2:?usage: window_desktop.sh <inkfall> <source-dir>}
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-for tool in Xvfb xdotool xprop python3; do
-  command -v "$tool" > /dev/null || { echo "FAIL: $tool is not installed (scripts/setup.sh installs it)" >&2; exit 1; }
-done
-
-work=$(mktemp -d)
-xvfb_pid=""
-game_pid=""
-cleanup() {
-  if [ -n "$game_pid" ]; then kill "$game_pid" 2> /dev/null || true; wait "$game_pid" 2> /dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2> /dev/null || true; wait "$xvfb_pid" 2> /dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- game log" >&2
-  tail -n 20 "$work/run.log" >&2 || true
-  exit 1
-}
-
-Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2> /dev/null || fail "Xvfb stopped"
-  sleep 0.1
-done
-display=$(head -n 1 "$work/display" 2> /dev/null || true)
-[ -n "$display" ] && [ -S "/tmp/.X11-unix/X$display" ] || fail "Xvfb did not open a display"
-export DISPLAY=":$display"
+. "$(dirname "$0")/lib/xserver.sh"
+need Xvfb xdotool xprop python3
+start_xvfb 1280x720x24
 
 env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy \
   INKFALL_DATA="$src/data" "$exe" --save-dir "$work/saves" > "$work/run.log" 2>&1 &

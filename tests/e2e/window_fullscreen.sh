@@ -9,84 +9,12 @@ set -euo pipefail
 
 exe=${1:?usage: window_fullscreen.sh <inkfall> <source-dir>}
 src=${2:?usage: window_fullscreen.sh <inkfall> <source-dir>}
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-for tool in Xvfb xdotool import python3; do
-  command -v "$tool" > /dev/null || { echo "FAIL: $tool is not installed (scripts/setup.sh installs it)" >&2; exit 1; }
-done
-convert_bin=/usr/bin/convert
-[ -x "$convert_bin" ] || convert_bin=$(command -v convert)
-
-work=$(mktemp -d)
-xvfb_pid=""
-game_pid=""
-cleanup() {
-  if [ -n "$game_pid" ]; then kill "$game_pid" 2> /dev/null || true; wait "$game_pid" 2> /dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2> /dev/null || true; wait "$xvfb_pid" 2> /dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  local keep="${TMPDIR:-/tmp}/inkfall-e2e-window-fullscreen-failed.png"
-  [ -s "$work/shot.png" ] && cp "$work/shot.png" "$keep" 2> /dev/null && echo "last screenshot kept as $keep" >&2
-  echo "--- game log" >&2
-  tail -n 20 "$work/run.log" >&2 || true
-  exit 1
-}
+. "$(dirname "$0")/lib/xserver.sh"
+need Xvfb xdotool import python3
 
 # The root window is black (-br), so whatever the game does not cover shows as black.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -br -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2> /dev/null || fail "Xvfb stopped"
-  sleep 0.1
-done
-display=$(head -n 1 "$work/display" 2> /dev/null || true)
-[ -n "$display" ] && [ -S "/tmp/.X11-unix/X$display" ] || fail "Xvfb did not open a display"
-export DISPLAY=":$display"
+start_xvfb 1920x1080x24 -br
 
-shoot() { import -window root "$work/shot.png"; }
-pixel() {
-  "$convert_bin" "$work/shot.png" -crop "1x1+$1+$2" -depth 8 txt:- | tail -1 |
-    sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3/'
-}
-near() {
-  local got
-  got=$(pixel "$1" "$2")
-  python3 - "$got" "$3" "$4" "$5" << 'PY'
-import sys
-got = [int(v) for v in sys.argv[1].split()]
-want = [int(v) for v in sys.argv[2:5]]
-sys.exit(0 if all(abs(a - b) <= 24 for a, b in zip(got, want)) else 1)
-PY
-}
-# screen NAME SECONDS  X Y R G B  [X Y R G B ...]: waits until every listed pixel matches.
-screen() {
-  local name=$1 seconds=$2
-  shift 2
-  local deadline=$((SECONDS + seconds))
-  while :; do
-    kill -0 "$game_pid" 2> /dev/null || fail "the game stopped while waiting for: $name"
-    shoot
-    local all=1 args=("$@")
-    for ((i = 0; i < ${#args[@]}; i += 5)); do
-      near "${args[i]}" "${args[i + 1]}" "${args[i + 2]}" "${args[i + 3]}" "${args[i + 4]}" || { all=0; break; }
-    done
-    if [ $all = 1 ]; then
-      echo "ok   $name"
-      return 0
-    fi
-    [ $SECONDS -lt $deadline ] || {
-      for ((i = 0; i < ${#args[@]}; i += 5)); do
-        echo "  at (${args[i]}, ${args[i + 1]}): rgb($(pixel "${args[i]}" "${args[i + 1]}")), expected about rgb(${args[i + 2]}, ${args[i + 3]}, ${args[i + 4]})" >&2
-      done
-      fail "not showing: $name"
-    }
-    sleep 0.2
-  done
-}
 # geometry NAME SECONDS W H X Y: waits until the game window is W x H at (X, Y).
 geometry() {
   local name=$1 seconds=$2 want="$3 $4 $5 $6" got=""
