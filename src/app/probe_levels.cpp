@@ -35,7 +35,7 @@ std::string probeLevelsUsage() {
          "  --seed N        seed of the candidate family (default 1)\n"
          "  --candidates N  candidates per level (default 200)\n"
          "  --threads N     threads (default: one per core)\n"
-         "  --settle S      game seconds after the last stroke for the win (default 10)\n"
+         "  --settle S      game seconds after the last stroke for the win (default 20)\n"
          "  --csv FILE      also write the table as CSV\n"
          "  --json FILE     also write the results as JSON\n";
 }

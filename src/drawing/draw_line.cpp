@@ -1,5 +1,6 @@
 #include "drawing/draw_line.h"
 
+#include "drawing/stroke_rules.h"
 #include <algorithm>
 #include <string>
 
@@ -29,16 +30,6 @@ constexpr float kMassPerPoint = 0.02f;  // kg
 constexpr int kMaxMassPoints = 100;     // strokes longer than this weigh as much as 100 points
 constexpr const char* kPenTag = "Pen";
 
-// An ink limit from a data file: a whole number from `least` to `most`.
-int readLimit(const ink::json& j, ink::FieldContext& ctx, int least, int most, const char* what) {
-  int v = 0;
-  ink::readField(j, v, ctx);
-  if (v < least || v > most)
-    throw ink::FieldError("expected " + std::string(what) + " from " + std::to_string(least) +
-                          " to " + std::to_string(most) + ", got " + std::to_string(v));
-  return v;
-}
-
 }  // namespace
 
 void DrawLine::start() {
@@ -57,9 +48,7 @@ void DrawLine::start() {
   uiControl = scene().findComponent<UIControl>("MainUI");
   if (!uiControl) ink::Log::error("DrawLine: no UIControl on an object \"MainUI\", drawing is off");
 
-  if (penIndex == 7) lineWidth = 0.16f;
-  if (penIndex == 9) lineWidth = 0.14f;
-  if (penIndex == 6) lineWidth = 0.12f;
+  lineWidth = stroke::penWidth(penIndex);
 }
 
 void DrawLine::update() {
@@ -67,9 +56,7 @@ void DrawLine::update() {
   // A second finger on the screen suspends drawing for that frame, release included.
   if (in.touchCount() > 1) return;
   // A press on a HUD button belongs to the button.
-  if ((in.pointerHeld() || in.pointerReleased()) &&
-      ink::UIEvents::of(engine()).pressStartedOverUI())
-    return;
+  if (stroke::pressBelongsToUI(engine())) return;
 
   bool paused = uiControl && uiControl->stopDrawLine;
   if (in.pointerPressed() && !paused) Begin();
@@ -79,10 +66,7 @@ void DrawLine::update() {
 }
 
 Vec3 DrawLine::pointerWorld() {
-  Vec2 screen = engine().input().pointerPosition();
-  Vec2 world =
-      cam ? cam->screenToWorld(screen, engine().screenSize()) : engine().screenToWorld(screen);
-  return Vec3(world, 0);
+  return Vec3(stroke::pointerWorld(engine(), cam.get()), 0);
 }
 
 bool DrawLine::blocked(Vec2 at) {
@@ -92,23 +76,17 @@ bool DrawLine::blocked(Vec2 at) {
 
 bool DrawLine::createStroke() {
   if (!linePrefab || !uiControl) return false;
-  std::string error;
-  ink::GameObject* object =
-      engine().templates().instantiate(*linePrefab, scene(), &gameObject(), &error);
-  Line* stroke = object ? object->getComponent<Line>() : nullptr;
-  if (!stroke) {
-    ink::Log::error("DrawLine: the stroke template " + linePrefab->file() +
-                    (object ? " has no Line component" : " failed: " + error));
-    if (object) scene().destroy(object);
+  Line* made = stroke::instantiateLine(*this, linePrefab, "DrawLine");
+  if (!made) {
     linePrefab.reset();  // one message, then no more strokes this level
     return false;
   }
-  line = stroke;
+  line = made;
   strokeRanDry_ = false;
-  stroke->UsePhysics(false);
-  stroke->SetPointMinDistance(linePointsMinDistance);
-  stroke->SetLineWidth(lineWidth);
-  object->setLayer(kDrawingLayer);
+  made->UsePhysics(false);
+  made->SetPointMinDistance(linePointsMinDistance);
+  made->SetLineWidth(lineWidth);
+  made->gameObject().setLayer(kDrawingLayer);
   if (circle) circle->setTrigger(false);
   return true;
 }
@@ -121,8 +99,7 @@ void DrawLine::setAllBodies(BodyType type, bool exceptPen) {
 }
 
 bool DrawLine::inkLeft() const {
-  // A stroke needs two points at least (a tap has two).
-  return countLine < strokeLimit && pointsFinished_ + 2 <= pointLimit;
+  return stroke::inkLeft(countLine, pointsFinished_, strokeLimit, pointLimit);
 }
 
 void DrawLine::outOfInk(const Vec2* at) {
@@ -249,12 +226,7 @@ INK_COMPONENT(DrawLine, "DrawLine") {
   t.field("penRb", &DrawLine::penRb);
   t.field("layer", &DrawLine::layer);
   t.field("countLine", &DrawLine::countLine);
-  t.custom("strokeLimit", [](DrawLine& d, const ink::json& j, ink::FieldContext& ctx) {
-    d.strokeLimit = readLimit(j, ctx, 1, DrawLine::kMaxStrokeLimit, "strokes");
-  });
-  t.custom("pointLimit", [](DrawLine& d, const ink::json& j, ink::FieldContext& ctx) {
-    d.pointLimit = readLimit(j, ctx, DrawLine::kMinPointLimit, DrawLine::kMaxPointLimit, "points");
-  });
+  stroke::describeInk(t);
   t.field("feedback", &DrawLine::feedback);
   t.field("refusedAudio", &DrawLine::refusedAudio);
   t.op("Begin", &DrawLine::Begin);

@@ -22,6 +22,7 @@
 
 #include "drawing/ink_feedback.h"
 #include "drawing/line.h"
+#include "drawing/stroke_rules.h"
 #include "platform/audio/audio.h"
 #include "platform/base/handle.h"
 #include "platform/base/math.h"
@@ -57,11 +58,11 @@ class DrawLine : public ink::Component {
   int countLine = 0;     // strokes finished in this level
   // Ink of one level (see above). The shared drawing controller's data sets them for every
   // level; data files give 1-kMaxStrokeLimit strokes and kMinPointLimit-kMaxPointLimit points.
-  static constexpr int kMaxStrokeLimit = 2000;
-  static constexpr int kMinPointLimit = 100;
-  static constexpr int kMaxPointLimit = 200000;
-  int strokeLimit = 300;
-  int pointLimit = 10000;
+  static constexpr int kMaxStrokeLimit = stroke::kMaxStrokeLimit;
+  static constexpr int kMinPointLimit = stroke::kMinPointLimit;
+  static constexpr int kMaxPointLimit = stroke::kMaxPointLimit;
+  int strokeLimit = stroke::kDefaultStrokeLimit;
+  int pointLimit = stroke::kDefaultPointLimit;
   ink::Handle<InkFeedback> feedback;           // optional: the refusal mark and the ghost
   ink::Handle<ink::AudioSource> refusedAudio;  // optional: the soft "no" of a refused press
 

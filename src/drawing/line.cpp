@@ -1,5 +1,6 @@
 #include "drawing/line.h"
 
+#include "drawing/stroke_rules.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
@@ -22,25 +23,9 @@ void Line::update() {
 }
 
 void Line::AddPoint(Vec2 newPoint) {
-  if (pointsCount >= 2 && ink::distance(newPoint, GetLastPoint()) < pointsMinDistance) return;
-
-  points.push_back(newPoint);
-  ++pointsCount;
-  if (lineRenderer) {
-    lineRenderer->setPositionCount(pointsCount);
-    lineRenderer->setPosition(pointsCount - 1, Vec3(newPoint, 0));
-  }
-
-  // The edge's point list equals `points` from the second point on. Growing it by one point
-  // keeps the cost of a point independent of the stroke's length (the body has no physics
-  // while it grows, so the shapes are only built when it is switched on).
-  if (pointsCount >= 2 && edge) {
-    if (pointsCount > 2 && edge->pointCount() == size_t(pointsCount - 1))
-      edge->appendPoint(newPoint);
-    else
-      edge->setPoints(points);
-  }
-
+  if (!stroke::appendPoint(points, pointsCount, newPoint, GetLastPoint(), pointsMinDistance,
+                           lineRenderer.get(), edge.get()))
+    return;
   if (ink::distance(oldPoint, Vec3(newPoint, 0)) > circleColliderRadius * 10) {
     oldPoint = Vec3(newPoint, 0);
     AddCircleCollider(newPoint);
@@ -48,22 +33,11 @@ void Line::AddPoint(Vec2 newPoint) {
 }
 
 void Line::AddCircleCollider(Vec2 newPoint) {
-  auto* circle = gameObject().addComponent<ink::CircleCollider2D>();
-  // The stroke's material is the template's: circles feel like the edge they sit on.
-  if (edge) {
-    circle->setFriction(edge->friction());
-    circle->setBounciness(edge->bounciness());
-    circle->setDensity(edge->density());
-  }
-  circle->setOffset(newPoint);
-  circle->setRadius(circleColliderRadius);
+  stroke::addCircle(gameObject(), edge.get(), newPoint, circleColliderRadius);
 }
 
 Vec2 Line::GetLastPoint() const {
-  if (pointsCount <= 0 || points.empty()) return {};
-  if (lineRenderer && lineRenderer->positionCount() == pointsCount)
-    return lineRenderer->getPosition(pointsCount - 1).xy();
-  return points.back();
+  return stroke::lastPoint(lineRenderer.get(), points, pointsCount);
 }
 
 void Line::SetLineColor(const ink::Gradient& color) {
@@ -77,15 +51,11 @@ void Line::UsePhysics(bool usePhysics) {
 void Line::SetPointMinDistance(float distance) { pointsMinDistance = distance; }
 
 void Line::SetLineWidth(float width) {
-  if (lineRenderer) lineRenderer->setWidth(width, width);
-  if (edge) edge->setEdgeRadius(width * 0.5f);
-  circleColliderRadius = width * 0.5f;
+  circleColliderRadius = stroke::setWidth(lineRenderer.get(), edge.get(), width);
 }
 
 void Line::InWaterMode() {
-  if (!rb) return;
-  float dt = engine().time().frameTime;
-  rb->setVelocity({0, ink::lerp(0.f, 50.f, ink::clamp01(dt))});
+  if (rb) stroke::waterPush(*rb, engine().time().frameTime);
 }
 
 INK_COMPONENT(Line, "Line") {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "drawing/draw_line.h"
+#include "mechanisms/car_control.h"
 #include "mechanisms/elevate_control.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
@@ -279,6 +280,91 @@ std::vector<Candidate> candidateFamily(uint64_t seed, int level, int count, cons
   return out;
 }
 
+ink::PointerScript withDriveInput(const ink::PointerScript& candidate,
+                                  const ink::PointerScript& solution) {
+  struct Hold {
+    ink::HeldInput input;
+    bool key = false;
+    size_t slot = 0;  // solution strokes begun before it
+  };
+  std::vector<Hold> holds;
+  auto slotOf = [&](double t) {
+    size_t k = 0;
+    while (k < solution.strokes.size() && solution.strokes[k].front().t <= t) ++k;
+    return k;
+  };
+  for (const auto& b : solution.buttons) holds.push_back({b, false, slotOf(b.from)});
+  for (const auto& k : solution.keys) holds.push_back({k, true, slotOf(k.from)});
+  std::stable_sort(holds.begin(), holds.end(),
+                   [](const Hold& a, const Hold& b) { return a.input.from < b.input.from; });
+
+  ink::PointerScript out = candidate;
+  if (holds.empty()) return out;
+  const auto& strokes = candidate.strokes;
+  const size_t n = strokes.size();
+  // Where the candidate's stroke j begins: at its first point, or at the button it holds before
+  // it (an elevator's), which moves with it.
+  auto unitStart = [&](size_t j) {
+    double start = strokes[j].front().t;
+    double after = j ? strokes[j - 1].back().t : 0;
+    for (const auto& b : candidate.buttons)
+      if (b.from >= after && b.to <= strokes[j].front().t) start = std::min(start, b.from);
+    return start;
+  };
+  std::vector<double> delays(n, 0);  // how much later each stroke of the candidate comes
+  double delay = 0;
+  double free = 0;   // the next hold or stroke starts no sooner
+  double shift = 0;  // solution time to probe time for the holds of the current slot
+  size_t next = 0;
+  const size_t lastSlot = holds.back().slot > n ? holds.back().slot : n;
+  for (size_t s = 0; s <= lastSlot; ++s) {
+    // The holds after the solution's stroke s - 1 go after the candidate's stroke s - 1, as
+    // long after it; once the candidate has no more strokes they keep the last slot's shift.
+    if (s <= n) {
+      double anchor = s ? strokes[s - 1].back().t + delay : 0;
+      double solutionAnchor =
+          s == 0 || solution.strokes.empty()
+              ? 0
+              : solution.strokes[std::min(s, solution.strokes.size()) - 1].back().t;
+      shift = anchor - solutionAnchor;
+    }
+    double groupStart = -1, groupEnd = -1;
+    for (size_t i = next; i < holds.size() && holds[i].slot == s; ++i) {
+      if (groupStart < 0) groupStart = holds[i].input.from;
+      groupEnd = std::max(groupEnd, holds[i].input.to);
+    }
+    if (groupStart >= 0) {
+      double d = std::max(groupStart + shift, free) - groupStart;
+      for (; next < holds.size() && holds[next].slot == s; ++next) {
+        ink::HeldInput h = holds[next].input;
+        h.from += d;
+        h.to += d;
+        (holds[next].key ? out.keys : out.buttons).push_back(h);
+      }
+      free = groupEnd + d + kAfterHold;
+    }
+    if (s < n) {
+      delay = std::max(delay, free - unitStart(s));
+      delays[s] = delay;
+      free = strokes[s].back().t + delay + kAfterHold;
+    }
+  }
+  for (size_t j = 0; j < n; ++j)
+    for (auto& p : out.strokes[j]) p.t += delays[j];
+  // The candidate's own holds move with the stroke they come before.
+  for (size_t i = 0; i < candidate.buttons.size(); ++i) {
+    size_t j = 0;
+    while (j < n && strokes[j].front().t < candidate.buttons[i].to) ++j;
+    double d = j < n ? delays[j] : (n ? delays[n - 1] : 0);
+    out.buttons[i].from += d;
+    out.buttons[i].to += d;
+  }
+  auto byStart = [](const ink::HeldInput& a, const ink::HeldInput& b) { return a.from < b.from; };
+  std::stable_sort(out.buttons.begin(), out.buttons.end(), byStart);
+  std::stable_sort(out.keys.begin(), out.keys.end(), byStart);
+  return out;
+}
+
 std::vector<HoldButton> elevatorButtons(ink::Engine& engine) {
   std::vector<HoldButton> out;
   std::vector<ElevateControl*> lifts = engine.scene().findComponents<ElevateControl>();
@@ -400,6 +486,18 @@ Prepared prepare(int level, const ProbeOptions& o) {
     return ui.hit(engine.worldToScreen(p)) == nullptr;
   };
   p.candidates = candidateFamily(o.seed, level, o.candidates, area, elevatorButtons(engine));
+  // A truck is driven as the reference solution drives it: random strokes without the drive
+  // would measure only the levels in which the wood finds the truck where it stands.
+  ink::PointerScript solution;
+  if (!engine.scene().findComponents<CarControl>().empty() && meta.is_object() &&
+      meta.contains("solution") && ink::PointerScript::fromJson(meta["solution"], solution, nullptr)) {
+    p.probe.driveHolds = int(solution.buttons.size() + solution.keys.size());
+    if (p.probe.driveHolds)
+      for (Candidate& c : p.candidates) {
+        c.script = withDriveInput(c.script, solution);
+        c.label += " + the solution's drive";
+      }
+  }
   return p;
 }
 
@@ -538,6 +636,7 @@ nlohmann::json probeJson(const std::vector<LevelProbe>& probes, const ProbeOptio
     j["threeStarShare"] = std::round(p.threeStarShare() * 10000) / 10000;
     j["holding"] = p.holding;
     j["holdingWins"] = p.holdingWins;
+    j["driveHolds"] = p.driveHolds;
     j["tapWins"] = p.tapWins;
     j["sensibleLength"] = std::round(p.sensibleLength * 100) / 100;
     j["shortWins"] = p.shortWins;

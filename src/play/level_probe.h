@@ -8,7 +8,10 @@
 // it opens (start points are drawn again where a player could not start a stroke: on ground,
 // walls, no-draw areas or the HUD). In a level with an elevator every second candidate also
 // holds one of the elevator's HUD buttons for a while, before its first stroke or between two
-// of its strokes. Every candidate runs in an engine of its own, so the
+// of its strokes. In a level with a truck every candidate also drives it as the reference
+// solution does: the solution's button and key holds, moved so they fall between the
+// candidate's strokes where they fell between the solution's. Every candidate runs in an engine
+// of its own, so the
 // results are the same whatever the number of threads and whichever thread runs a candidate.
 // `inkfall probe-levels` and the probe's tests and benchmark share this code.
 #pragma once
@@ -56,6 +59,15 @@ struct HoldButton {
 // candidates as one with them, less the holds.
 std::vector<Candidate> candidateFamily(uint64_t seed, int level, int count, const DrawArea& area,
                                        const std::vector<HoldButton>& buttons = {});
+// `candidate` with the drive input of `solution` (its button and key holds) added. A hold
+// that the solution makes after its k-th stroke comes after the candidate's k-th stroke (after
+// its last when it has fewer), as long after that stroke's end as in the solution, and the
+// holds of one such group keep their times to each other. Nothing overlaps: a group starts no
+// sooner than half a second after the stroke before it, and the candidate's strokes (with any
+// button they hold before them) come later by as much as it takes to start half a second after
+// the group before them.
+ink::PointerScript withDriveInput(const ink::PointerScript& candidate,
+                                  const ink::PointerScript& solution);
 // The elevator buttons of the level playing in `engine` that would move a lift, with the
 // longest time any of its lifts needs to reach that stop from where it stands.
 std::vector<HoldButton> elevatorButtons(ink::Engine& engine);
@@ -65,8 +77,9 @@ struct ProbeOptions {
   int candidates = 200;  // per level
   int threads = 0;       // 0: one per core
   // Game seconds a candidate gets after its last stroke to have the win decided (the box in the
-  // goal through the countdown). A play in which nothing moves any more ends sooner.
-  double settleSeconds = 10;
+  // goal through the countdown). Spinners, dominoes and long rolls often bring the box in 12-24 s
+  // after the stroke, so this is generous; a play in which nothing moves any more ends sooner.
+  double settleSeconds = 20;
   std::filesystem::path resourceDir;  // empty: the game's data directory
   // Called (from any thread, one call at a time) after every finished candidate.
   std::function<void(int level, int done, int total)> progress;
@@ -91,6 +104,9 @@ struct LevelProbe {
   int threeStarWins = 0;
   int holding = 0;      // candidates that hold an elevator button
   int holdingWins = 0;  // of those, the ones that win
+  // Button and key holds of the reference solution that every candidate replays as well (a
+  // level with a truck); 0 elsewhere.
+  int driveHolds = 0;
   // The winning candidate whose finger travels least (the first such in the family on a tie).
   std::optional<Candidate> shortestWin;
   bool tapWins = false;

@@ -12,9 +12,9 @@ namespace inkfall {
 namespace {
 
 constexpr int kFirstLevel = 1;
-constexpr int kLastLevel = 40;  // the last basic level written so far
+constexpr int kLastLevel = 50;  // the last basic level written so far
 constexpr int kFirstWoodLevel = 91;
-constexpr int kLastWoodLevel = 91;  // the last collect-wood level written so far
+constexpr int kLastWoodLevel = 95;  // the last collect-wood level written so far
 
 class BasicLevel : public ::testing::TestWithParam<int> {};
 

@@ -44,6 +44,113 @@ std::string liftLevel(int number) {
       {"include": "Shared/Goal", "position": [0, -2.6]}]}})";
 }
 
+// A truck on a road, one piece of wood hanging where the truck is not until the first stroke is
+// finished. `solution` is the level's reference solution: whether it drives the truck under the
+// wood decides whether the probe's candidates can win at all.
+std::string truckLevel(int number, const std::string& solution) {
+  return R"({"meta": {"title": "Truck", "solution": )" + solution +
+         R"(}, "root": {"include": "Shared/WoodShell", "name": ")" +
+         ink::testing::DataCopy::levelName(number) + R"( Truck", "children": [
+      {"name": "Road", "layer": 9, "position": [0, -4.4], "components": [
+        {"type": "BoxCollider2D", "size": [20, 1.6], "friction": 0.6}]},
+      {"include": "Shared/Wood", "position": [1.5, -1.8],
+       "override": {".": {"components": {"Rigidbody2D": {"bodyType": "static"}}}}},
+      {"include": "Shared/Truck", "position": [-3, -2.92]}]}})";
+}
+
+// Seconds a hold or stroke starts and ends.
+struct Span {
+  double from, to;
+};
+Span span(const std::vector<ink::PointerPoint>& stroke) {
+  return {stroke.front().t, stroke.back().t};
+}
+ink::PointerScript script(const std::vector<Span>& strokes, const std::vector<Span>& buttons,
+                          const std::vector<Span>& keys) {
+  ink::PointerScript s;
+  for (Span st : strokes) s.strokes.push_back({{st.from, {0, 0}}, {st.to, {1, 0}}});
+  for (Span b : buttons) s.buttons.push_back({"Drive Right", b.from, b.to});
+  for (Span k : keys) s.keys.push_back({"Left", k.from, k.to});
+  return s;
+}
+
+TEST(DriveInput, FallsBetweenTheCandidatesStrokesWhereItFellBetweenTheSolutions) {
+  struct Case {
+    const char* what;
+    ink::PointerScript solution, candidate;
+    double firstHoldFrom;     // where the first drive hold lands
+    double firstStrokeDelay;  // how much later the candidate's first stroke comes
+  };
+  const Case cases[] = {
+      {"drive, then draw: the candidate waits for the drive",
+       script({{4, 5}}, {{1, 3}}, {}), script({{0.5, 1.5}, {2.5, 3}}, {}, {}), 1, 3},
+      {"draw, wait a second, drive: as long after the candidate's stroke",
+       script({{0.5, 1.5}, {5, 6}}, {{2.5, 4}}, {}), script({{0.5, 2}}, {}, {}), 3, 0},
+      {"a key held on through the stroke: after it, half a second on",
+       script({{1, 3}}, {}, {{2, 4}}), script({{0.5, 2.5}}, {}, {}), 3, 0},
+      {"after the solution's second stroke, the candidate has one: after it",
+       script({{0.5, 1}, {2, 3}}, {{4, 5}}, {}), script({{0.5, 2}}, {}, {}), 5, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ink::PointerScript out = withDriveInput(c.candidate, c.solution);
+    ASSERT_EQ(out.strokes.size(), c.candidate.strokes.size());
+    ASSERT_EQ(out.buttons.size(), c.solution.buttons.size());
+    ASSERT_EQ(out.keys.size(), c.solution.keys.size());
+    std::vector<ink::HeldInput> holds = out.buttons;
+    holds.insert(holds.end(), out.keys.begin(), out.keys.end());
+    EXPECT_DOUBLE_EQ(holds.front().from, c.firstHoldFrom);
+    EXPECT_DOUBLE_EQ(out.strokes[0].front().t - c.candidate.strokes[0].front().t,
+                     c.firstStrokeDelay);
+    // Strokes keep their shape and order; holds keep their length; nothing overlaps.
+    for (size_t i = 0; i < out.strokes.size(); ++i) {
+      Span a = span(out.strokes[i]), b = span(c.candidate.strokes[i]);
+      EXPECT_DOUBLE_EQ(a.to - a.from, b.to - b.from);
+      if (i) EXPECT_GT(a.from, out.strokes[i - 1].back().t);
+      for (const auto& h : holds) EXPECT_TRUE(h.to < a.from || h.from > a.to) << h.from;
+    }
+    double solutionHeld = 0, held = 0;
+    for (const auto& h : c.solution.buttons) solutionHeld += h.to - h.from;
+    for (const auto& h : c.solution.keys) solutionHeld += h.to - h.from;
+    for (const auto& h : holds) held += h.to - h.from;
+    EXPECT_DOUBLE_EQ(held, solutionHeld);
+    // What a level file could carry: the one pointer is never busy twice.
+    ink::PointerScript back;
+    std::string error;
+    EXPECT_TRUE(ink::PointerScript::fromJson(out.toJson(), back, &error)) << error;
+  }
+  // A solution that does not drive leaves the candidate as it is.
+  ink::PointerScript alone = script({{0.5, 1}}, {}, {});
+  EXPECT_EQ(withDriveInput(alone, script({{2, 3}}, {}, {})), alone);
+}
+
+// Any stroke releases the box on a long, barely tilted ice slope; it reaches the goal against
+// the end wall about 12 s after the stroke and the countdown settles the win some 3 s later,
+// the pace of a slow spinner or a domino run. Strokes can only be drawn in a walled pocket in
+// the top left corner, so none of them touches the box.
+std::string slowSlideLevel(int number) {
+  return R"({"meta": {"title": "Slow"}, "root": {"include": "Shared/LevelShell", "name": ")" +
+         ink::testing::DataCopy::levelName(number) + R"( Slow", "children": [
+      {"name": "Ice", "layer": 9, "components": [
+        {"type": "PolygonCollider2D", "points": [[-7, -2], [7, -2.21], [7, -4], [-7, -4]],
+         "friction": 0}]},
+      {"name": "End Wall", "layer": 9, "position": [6.6, -1], "components": [
+        {"type": "BoxCollider2D", "size": [0.4, 2.4]}]},
+      {"name": "Pocket Floor", "layer": 9, "position": [-6.5, 1.75], "components": [
+        {"type": "BoxCollider2D", "size": [5, 0.5]}]},
+      {"name": "Pocket Left", "layer": 9, "position": [-8.8, 3.5], "components": [
+        {"type": "BoxCollider2D", "size": [0.4, 3.5]}]},
+      {"name": "Pocket Right", "layer": 9, "position": [-4.2, 3.5], "components": [
+        {"type": "BoxCollider2D", "size": [0.4, 3.5]}]},
+      {"name": "No Draw Below", "layer": 11, "position": [0, -2.5], "components": [
+        {"type": "BoxCollider2D", "size": [20, 8]}]},
+      {"name": "No Draw Right", "layer": 11, "position": [5, 3.5], "components": [
+        {"type": "BoxCollider2D", "size": [18, 5]}]},
+      {"include": "Shared/Box", "position": [-6, -1.55],
+       "override": {".": {"components": {"Rigidbody2D": {"bodyType": "static"}}}}},
+      {"include": "Shared/Goal", "position": [5.4, -2.2]}]}})";
+}
+
 TEST(CandidateFamily, IsFixedBySeedAndStartsOnlyWhereAStrokeCan) {
   DrawArea area;
   area.min = {-8, -4};
@@ -163,6 +270,47 @@ TEST_F(ProbeFixture, InALevelWithALiftHalfTheCandidatesHoldItsButtonAndOnlyTheyW
   EXPECT_EQ(hold.name, "Elevate Up");
   EXPECT_LT(hold.to, p.shortestWin->script.strokes.back().front().t);
   EXPECT_NE(p.shortestWin->label.find("hold Elevate Up"), std::string::npos);
+}
+
+TEST_F(ProbeFixture, InATruckLevelEveryCandidateDrivesAsTheSolutionDoes) {
+  // The solution drives right for 1.8 s, then draws; its stroke is not what matters here.
+  const std::string stroke = R"("strokes": [[[3, -6, 2], [3.2, -5, 2], [3.4, -4, 2]]])";
+  data_.writeLevel(953, truckLevel(953, "{" + stroke +
+                                            R"(, "buttons": [{"button": "Drive Right", "from": 0.5, "to": 2.3}]})"));
+  data_.writeLevel(954, truckLevel(954, "{" + stroke + "}"));
+  options_.candidates = 20;
+  options_.threads = 2;
+  auto probes = probeLevels(953, 954, options_);
+  ASSERT_EQ(probes.size(), 2u);
+  const LevelProbe& driven = probes[0];
+  const LevelProbe& parked = probes[1];
+  ASSERT_TRUE(driven.error.empty()) << driven.error;
+  EXPECT_EQ(driven.driveHolds, 1);
+  EXPECT_EQ(parked.driveHolds, 0);
+  // Driven under the wood first, most strokes that release it win; parked, the wood misses.
+  EXPECT_GT(driven.wins * 2, driven.drawn);
+  EXPECT_EQ(parked.wins, 0);
+  ASSERT_TRUE(driven.shortestWin.has_value());
+  const ink::PointerScript& won = driven.shortestWin->script;
+  ASSERT_EQ(won.buttons.size(), 1u);
+  EXPECT_EQ(won.buttons[0].name, "Drive Right");
+  EXPECT_LT(won.buttons[0].to, won.strokes.front().front().t);
+}
+
+TEST_F(ProbeFixture, ASlowWinCountsWithinTheDefaultSettleTimeButNotWithinTen) {
+  data_.writeLevel(953, slowSlideLevel(953));
+  options_.candidates = 20;
+  options_.threads = 2;
+  auto waited = probeLevels(953, 953, options_);
+  ASSERT_EQ(waited.size(), 1u);
+  ASSERT_TRUE(waited[0].error.empty()) << waited[0].error;
+  EXPECT_EQ(waited[0].wins, waited[0].tried);  // every candidate releases the box
+
+  options_.settleSeconds = 10;
+  auto hurried = probeLevels(953, 953, options_);
+  ASSERT_EQ(hurried.size(), 1u);
+  EXPECT_EQ(hurried[0].tried, 20);
+  EXPECT_EQ(hurried[0].wins, 0);  // the box is still on its way
 }
 
 TEST_F(ProbeFixture, MissingLevelIsAnErrorRowAndCsvKeepsOneRowALevel) {
