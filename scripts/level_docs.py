@@ -132,10 +132,14 @@ def plot(rows, tried, png):
     floor = 50.0 / max(tried, 1)  # a level no candidate won sits at half of one candidate
     fd, dat = tempfile.mkstemp(suffix=".dat")
     with os.fdopen(fd, "w") as f:
+        previous = None
         for r in rows:
             share = r["winShare"] * 100 if r["winShare"] is not None else None
             if share is None:
                 continue
+            if previous is not None and r["level"] != previous + 1:
+                f.write("\n")  # levels not written yet: the curve breaks instead of bridging them
+            previous = r["level"]
             f.write(f"{r['level']} {max(share, floor):.3f} {r['threeStarShare'] * 100:.3f}\n")
     last = max(r["level"] for r in rows)
     bands = [(a, b, floor if lo is None else lo, hi) for a, b, lo, hi in BANDS]
@@ -152,7 +156,8 @@ set ylabel 'win share, % (log scale; harder is higher)'
 set logscale y
 set yrange [100:{floor * 0.8}]
 set xrange [0.5:{last + 0.5}]
-set xtics 1
+set xtics {1 if last <= 30 else 5}
+set mxtics {1 if last <= 30 else 5}
 set grid ytics lc rgb '#dddddd'
 set key bottom right box opaque
 {band_cmds}
