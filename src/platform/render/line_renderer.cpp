@@ -660,7 +660,7 @@ float LineRenderer::length() const {
   return total;
 }
 
-void LineRenderer::update() {
+void LineRenderer::rebuildMesh() {
   if (!dirty_) return;
   dirty_ = false;
   Mesh& m = *mesh_;
@@ -834,7 +834,7 @@ void LineRenderer::updateBands(const std::function<float(float)>& halfWidth) {
 }
 
 const std::vector<Vertex>& LineRenderer::localVertices() {
-  update();
+  rebuildMesh();
   paint();
   Mesh& m = *mesh_;
   if (pattern == LinePattern::Solid) return m.main.v;
@@ -849,7 +849,7 @@ const std::vector<Vertex>& LineRenderer::localVertices() {
 }
 
 const std::vector<int>& LineRenderer::localIndices() {
-  update();
+  rebuildMesh();
   Mesh& m = *mesh_;
   if (pattern == LinePattern::Solid) return m.main.idx;
   if (pattern != LinePattern::Outlined) return m.bi;
@@ -858,12 +858,12 @@ const std::vector<int>& LineRenderer::localIndices() {
 }
 
 int LineRenderer::stripPointCount() {
-  update();
+  rebuildMesh();
   return int(mesh_->pts.size());
 }
 
 void LineRenderer::draw(Canvas& canvas) {
-  update();
+  rebuildMesh();
   Mesh& m = *mesh_;
   if (!m.flat) {
     picture(canvas.pixelScale());

@@ -75,7 +75,7 @@ class LineRenderer : public Renderer2D {
  private:
   struct Mesh;
   void changed();  // anything but appended positions: build again from the start
-  void update();   // brings the mesh up to date with the positions
+  void rebuildMesh();  // brings the mesh up to date with the positions (only when drawn or asked)
   void paint();    // gives the mesh's vertices their colours along the gradient
   void picture(float pixelScale);  // the triangles drawn when the colour varies
   void updateBands(const std::function<float(float)>& halfWidth);  // arc length -> half width
