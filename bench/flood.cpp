@@ -61,12 +61,7 @@ void BM_StrokeFlood(benchmark::State& state) {
     ink::Engine engine(cfg);
     if (rendered) engine.setRenderer(ink::SdlRenderer::offscreen({1280, 720}));
     inkfall::LevelRun run(engine, 1);
-    if (!run.ok()) {
-      state.SkipWithError(run.error().c_str());
-      break;
-    }
-    run.winController()->setEnabled(false);
-    engine.run(2);
+    if (!bench::startEndlessPlay(run, engine, state)) break;
     auto* draw = engine.scene().findComponent<inkfall::DrawLine>();
     if (unlimited) {
       draw->strokeLimit = inkfall::DrawLine::kMaxStrokeLimit;
@@ -150,12 +145,7 @@ void BM_LongStroke(benchmark::State& state) {
     cfg.dataDir = dir;
     ink::Engine engine(cfg);
     inkfall::LevelRun run(engine, 1);
-    if (!run.ok()) {
-      state.SkipWithError(run.error().c_str());
-      break;
-    }
-    run.winController()->setEnabled(false);
-    engine.run(2);
+    if (!bench::startEndlessPlay(run, engine, state)) break;
     auto* draw = engine.scene().findComponent<inkfall::DrawLine>();
     if (unlimited) draw->pointLimit = inkfall::DrawLine::kMaxPointLimit;
     ink::Input& in = engine.input();

@@ -156,12 +156,7 @@ void BM_ScriptedPlay(benchmark::State& state) {
     cfg.dataDir = dir;
     ink::Engine engine(cfg);
     inkfall::LevelRun run(engine, 1);
-    if (!run.ok()) {
-      state.SkipWithError(run.error().c_str());
-      break;
-    }
-    run.winController()->setEnabled(false);  // the play goes on whatever the box does
-    engine.run(2);
+    if (!bench::startEndlessPlay(run, engine, state)) break;
     long noneKb = statusKb("VmRSS:");
     resetPeakRss();
     std::mt19937 rng(2024);

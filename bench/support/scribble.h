@@ -1,7 +1,8 @@
-// What the level benchmarks share: a save folder of their own, and a player's random scribble in
-// level 1 drawn through the mouse one point a frame.
+// What the level benchmarks share: a save folder of their own, level 1 opened for a play that
+// never ends, and a player's random scribble in it drawn through the mouse one point a frame.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -10,6 +11,8 @@
 #include <string>
 
 #include "platform/core/engine.h"
+#include "play/basic_mode_gc.h"
+#include "play/level_proof.h"
 
 namespace bench {
 
@@ -21,6 +24,19 @@ inline std::filesystem::path scratchDir(const std::string& tag) {
            ("inkfall-bench-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
   std::filesystem::create_directories(p);
   return p;
+}
+
+// After `run` has opened its level: switches the win controller off, so the play goes on
+// whatever the box does, and runs the level's first two frames. False, with the benchmark
+// skipped, when the level did not open.
+inline bool startEndlessPlay(inkfall::LevelRun& run, ink::Engine& engine, benchmark::State& state) {
+  if (!run.ok()) {
+    state.SkipWithError(run.error().c_str());
+    return false;
+  }
+  run.winController()->setEnabled(false);
+  engine.run(2);
+  return true;
 }
 
 // Presses at a random point of level 1's open area (x -6.5..6.5, y -0.5..3), drags `steps`
