@@ -24,14 +24,7 @@ using ink::BodyType;
 using ink::Vec2;
 using testing::LevelFixture;
 using testing::LevelOptions;
-
-// Where a world point lands after the trip to the screen and back (what the controller sees).
-Vec2 seen(LevelFixture& fx, Vec2 world) { return fx.engine().screenToWorld(fx.screen(world)); }
-
-void expectVecNear(Vec2 a, Vec2 b, float eps = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-}
+using testing::expectVecNear;
 
 LevelOptions everyPoint() {
   LevelOptions o;
@@ -48,7 +41,7 @@ TEST(DrawLine, TapMakesTwoCoincidingPointsOfMassFourHundredths) {
   auto strokes = fx.strokes();
   ASSERT_EQ(strokes.size(), 1u);
   Line* s = strokes[0];
-  Vec2 at = seen(fx, {0, 1});
+  Vec2 at = fx.seen({0, 1});
   ASSERT_EQ(s->pointsCount, 2);
   expectVecNear(s->points[0], at);
   EXPECT_EQ(s->points[1], s->points[0]);
@@ -136,7 +129,7 @@ TEST(DrawLine, BlockedPressStartsLateWithoutSoundOverlayOrFreezing) {
   fx.pressAt(3, {5, 0});  // inside the wall
   fx.run(3);
   EXPECT_TRUE(fx.strokes().empty());
-  expectVecNear(fx.pen->transform().position().xy(), seen(fx, {5, 0}));
+  expectVecNear(fx.pen->transform().position().xy(), fx.seen({5, 0}));
   EXPECT_TRUE(fx.draw->line.empty());
 
   // Dragging off the wall: the pen follows and the stroke starts once it is clear.
@@ -173,7 +166,7 @@ TEST(DrawLine, RefusedPressLeavesAShortMarkAndASoftNoButNoStroke) {
   fx.pressAt(3, {5, 0});  // inside the wall
   fx.run(3);
   EXPECT_TRUE(fx.feedback->markShowing());
-  expectVecNear(fx.feedback->markAt(), seen(fx, {5, 0}));
+  expectVecNear(fx.feedback->markAt(), fx.seen({5, 0}));
   EXPECT_TRUE(fx.refusedAudio->isPlaying());
   EXPECT_FALSE(fx.drawingAudio->enabled());
   EXPECT_FALSE(fx.blockUI->activeSelf());
@@ -203,7 +196,7 @@ TEST(DrawLine, PenHeldBackByAWallShowsTheCutToTheFingerWhileDrawing) {
   ASSERT_TRUE(fx.draw->line.get());
   ASSERT_TRUE(fx.feedback->ghostShowing());
   expectVecNear(fx.feedback->ghostFrom(), fx.pen->transform().position().xy(), 0.05f);
-  expectVecNear(fx.feedback->ghostTo(), seen(fx, {5, 0}));
+  expectVecNear(fx.feedback->ghostTo(), fx.seen({5, 0}));
   EXPECT_FALSE(fx.feedback->markShowing()) << "the stroke was accepted";
 
   // Back on free paper the pen catches up and the ghost goes.
@@ -243,7 +236,7 @@ TEST(DrawLine, PenNeverPassesTheFingerOnSlowFrames) {
   e.input().mouseDown(fx.screen({-2, 2}));
   e.tick(3.0 / 60);
   e.input().mouseMove(fx.screen({2, 2}));
-  const float finger = seen(fx, {2, 2}).x;
+  const float finger = fx.seen({2, 2}).x;
   for (int frame = 0; frame < 20; ++frame) {
     e.tick(3.0 / 60);
     ASSERT_LE(fx.pen->transform().position().x, finger + 0.01f) << "frame " << frame;
@@ -371,7 +364,7 @@ TEST(DrawLine, StrokeReleasedBeforeItsFirstPointIsRemoved) {
   LevelFixture fx;
   fx.pressAt(3, {5, 0});  // blocked
   fx.run(3);
-  fx.pen->transform().setPosition(seen(fx, {0, 1}));  // the pen is clear now
+  fx.pen->transform().setPosition(fx.seen({0, 1}));  // the pen is clear now
   fx.moveAt(4, {0, 1});
   fx.run(1);
   ASSERT_TRUE(fx.draw->line);

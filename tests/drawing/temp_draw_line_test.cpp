@@ -16,13 +16,7 @@ using ink::Vec2;
 using ink::Vec3;
 using testing::LevelFixture;
 using testing::LevelOptions;
-
-Vec2 seen(LevelFixture& fx, Vec2 world) { return fx.engine().screenToWorld(fx.screen(world)); }
-
-void expectVecNear(Vec2 a, Vec2 b, float eps = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-}
+using testing::expectVecNear;
 
 // The test level drawn with TempDrawLine: every point accepted, the wall (x 4..6, y −1..1) on
 // the blocking layer, and the pieces the controller holds still: "Box" (the fixture's),
@@ -148,7 +142,7 @@ TEST(TempDrawLine, StrokeGrowsAtTheFingerFromThePressFrame) {
   fx.run(3);
   ASSERT_FALSE(lv.temp->line.empty());
   ASSERT_EQ(lv.temp->line->pointsCount, 1) << "the press frame's own point";
-  expectVecNear(lv.temp->line->points[0], seen(fx, path[0]));
+  expectVecNear(lv.temp->line->points[0], fx.seen(path[0]));
   EXPECT_TRUE(fx.drawingAudio->enabled());
   EXPECT_FALSE(fx.blockUI->activeSelf()) << "this controller shows no overlay";
 
@@ -156,7 +150,7 @@ TEST(TempDrawLine, StrokeGrowsAtTheFingerFromThePressFrame) {
   auto strokes = lv.strokes();
   ASSERT_EQ(strokes.size(), 1u);
   ASSERT_EQ(strokes[0]->pointsCount, int(path.size()));
-  for (size_t i = 0; i < path.size(); ++i) expectVecNear(strokes[0]->points[i], seen(fx, path[i]));
+  for (size_t i = 0; i < path.size(); ++i) expectVecNear(strokes[0]->points[i], fx.seen(path[i]));
   EXPECT_FALSE(fx.drawingAudio->enabled());
   EXPECT_FALSE(strokes[0]->rb->hasExplicitMass()) << "the template's mass stays";
   EXPECT_EQ(fx.draw->countLine, 0) << "DrawLine drew nothing";
@@ -179,28 +173,28 @@ TEST(TempDrawLine, BlockStopsGrowthForTheRestOfTheTouchAndTheGhostGoesOnLift) {
     ASSERT_NE(stroke, nullptr);
     EXPECT_TRUE(lv.temp->blocked);
     EXPECT_EQ(stroke->pointsCount, 2);
-    expectVecNear(lv.temp->lastPoint, seen(fx, {3, 0}));
+    expectVecNear(lv.temp->lastPoint, fx.seen({3, 0}));
 
     for (Vec2 finger : {Vec2{3.5f, 0}, Vec2{2.5f, 0.5f}}) {
       fx.run(1);
       EXPECT_EQ(stroke->pointsCount, 2) << "no growth once blocked, even off the wall";
       ASSERT_EQ(lv.temp->points.size(), 2u);
-      expectVecNear(lv.temp->points[0], seen(fx, {3, 0}));
-      expectVecNear(lv.temp->points[1], seen(fx, finger));
+      expectVecNear(lv.temp->points[0], fx.seen({3, 0}));
+      expectVecNear(lv.temp->points[1], fx.seen(finger));
       if (ghostTemplate) {
         Line* ghost = lv.temp->ghost();
         ASSERT_NE(ghost, nullptr);
         ink::LineRenderer* r = ghost->lineRenderer.get();
         ASSERT_EQ(r->positionCount(), 2);
-        expectVecNear(r->getPosition(0).xy(), seen(fx, {3, 0}));
-        expectVecNear(r->getPosition(1).xy(), seen(fx, finger));
+        expectVecNear(r->getPosition(0).xy(), fx.seen({3, 0}));
+        expectVecNear(r->getPosition(1).xy(), fx.seen(finger));
         EXPECT_FLOAT_EQ(r->startWidth, 0.1f);
         EXPECT_FLOAT_EQ(r->endWidth, 0.05f);
         EXPECT_FALSE(ghost->rb->simulated()) << "a ghost never falls";
       } else {
         EXPECT_EQ(lv.temp->ghost(), nullptr);
         EXPECT_TRUE(fx.feedback->ghostShowing());
-        expectVecNear(fx.feedback->ghostFrom(), seen(fx, {3, 0}));
+        expectVecNear(fx.feedback->ghostFrom(), fx.seen({3, 0}));
       }
     }
 
@@ -246,7 +240,7 @@ TEST(TempDrawLine, PressOnABlockStartsTheStrokeAtTheFirstClearFrame) {
   EXPECT_TRUE(fx.drawingAudio->enabled());
   fx.run(1);
   ASSERT_EQ(lv.temp->line->pointsCount, 1);
-  expectVecNear(lv.temp->line->points[0], seen(fx, {1.5f, 0}));
+  expectVecNear(lv.temp->line->points[0], fx.seen({1.5f, 0}));
   fx.run(2);
   EXPECT_EQ(lv.temp->countLine, 1);
 
@@ -274,7 +268,7 @@ TEST(TempDrawLine, BlockingRadiusIsHalfThePenWidthAtTheFinger) {
     TempLevel lv(c.pen);
     LevelFixture& fx = lv.fx;
     Vec2 at{4 - 0.07f, 0};
-    float gap = 4 - seen(fx, at).x;
+    float gap = 4 - fx.seen(at).x;
     ASSERT_GT(gap, 0.065f);
     ASSERT_LT(gap, 0.075f);
     fx.pressAt(3, at);
@@ -317,7 +311,7 @@ TEST(TempDrawLine, ATapKeepsItsOutlineWhereItWasDrawn) {
   fx.run(4);
   auto strokes = lv.strokes();
   ASSERT_EQ(strokes.size(), 1u);
-  Vec2 at = seen(fx, {-2, 2});
+  Vec2 at = fx.seen({-2, 2});
   ASSERT_EQ(strokes[0]->pointsCount, 2);
   EXPECT_EQ(strokes[0]->points[1], strokes[0]->points[0]);
   EXPECT_EQ(strokes[0]->edge->points(), strokes[0]->points) << "not the template's own points";

@@ -6,6 +6,8 @@
 // not depend on the game's data files.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -89,6 +91,8 @@ class LevelFixture {
   uint64_t frame() { return engine().time().frame; }
   void run(int frames) { harness_->run(frames); }
   ink::Vec2 screen(ink::Vec2 world) { return harness_->toScreen(world); }
+  // Where a world point lands after the trip to the screen and back (what a controller sees).
+  ink::Vec2 seen(ink::Vec2 world) { return engine().screenToWorld(screen(world)); }
 
   // Scripted mouse input at a frame, in world units.
   void pressAt(uint64_t f, ink::Vec2 world) { harness_->pressAt(f, screen(world)); }
@@ -278,5 +282,10 @@ class LevelFixture {
   ink::testing::TempDir resources_;
   std::unique_ptr<ink::testing::Harness> harness_;
 };
+
+inline void expectVecNear(ink::Vec2 a, ink::Vec2 b, float eps = 1e-4f) {
+  EXPECT_NEAR(a.x, b.x, eps);
+  EXPECT_NEAR(a.y, b.y, eps);
+}
 
 }  // namespace inkfall::testing
