@@ -16,7 +16,7 @@ constexpr int kLastLevel = 65;  // the last basic level written so far
 constexpr int kFirstWoodLevel = 91;
 constexpr int kLastWoodLevel = 96;  // the last collect-wood level written so far
 constexpr int kFirstWaterLevel = 111;
-constexpr int kLastWaterLevel = 113;  // the last water level written so far
+constexpr int kLastWaterLevel = 114;  // the last water level written so far
 
 class BasicLevel : public ::testing::TestWithParam<int> {};
 
