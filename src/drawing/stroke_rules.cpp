@@ -1,6 +1,8 @@
 #include "drawing/stroke_rules.h"
 
+#include "drawing/draw_line.h"
 #include "drawing/line.h"
+#include "drawing/temp_draw_line.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
@@ -95,6 +97,25 @@ bool pressBelongsToUI(ink::Engine& engine) {
   ink::Input& in = engine.input();
   return (in.pointerHeld() || in.pointerReleased()) &&
          ink::UIEvents::of(engine).pressStartedOverUI();
+}
+
+ink::Component* drawingController(ink::Scene& scene) {
+  ink::GameObject* d = scene.find("Draw Line");
+  if (!d) return nullptr;
+  if (auto* draw = d->getComponent<DrawLine>()) return draw;
+  return d->getComponent<TempDrawLine>();
+}
+
+bool strokeInProgress(const ink::Component* controller) {
+  if (auto* d = dynamic_cast<const DrawLine*>(controller)) return !d->line.empty();
+  if (auto* t = dynamic_cast<const TempDrawLine*>(controller)) return !t->line.empty();
+  return false;
+}
+
+int strokesFinished(const ink::Component* controller) {
+  if (auto* d = dynamic_cast<const DrawLine*>(controller)) return d->countLine;
+  if (auto* t = dynamic_cast<const TempDrawLine*>(controller)) return t->countLine;
+  return 0;
 }
 
 Line* instantiateLine(ink::Component& owner, const ink::Prefab& prefab, const char* who) {

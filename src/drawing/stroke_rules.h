@@ -78,6 +78,15 @@ ink::Vec2 pointerWorld(ink::Engine& engine, const ink::Camera* cam);
 // A press or a drag that began on a HUD button belongs to the button, not to the ink.
 bool pressBelongsToUI(ink::Engine& engine);
 
+// The level's drawing controller on the object "Draw Line": its DrawLine, else its
+// TempDrawLine (levels with a car); null when it has neither. What the win, the pause and the
+// HUD need of it works for both kinds alike.
+ink::Component* drawingController(ink::Scene& scene);
+// A stroke is being drawn under `controller` (either kind; false for null).
+bool strokeInProgress(const ink::Component* controller);
+// The strokes finished under `controller` (its countLine; 0 for null).
+int strokesFinished(const ink::Component* controller);
+
 // A stroke object made from `prefab` as a child of `owner`'s object, keeping the template's
 // local placement; its Line, or null when there is no template, when the template fails or
 // when it carries no Line (then with one line naming `who` and the template, and nothing left

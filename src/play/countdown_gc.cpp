@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "drawing/stroke_rules.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
@@ -44,7 +45,9 @@ void CountdownGC::start() {
     phaoHoa = fireworks;
     fireworks->setActive(false);
   }
-  if (!drawLine) ink::Log::warning(typeName() + ": no DrawLine on an object \"Draw Line\"");
+  drawing_ = stroke::drawingController(scene());
+  if (!drawing_)
+    ink::Log::warning(typeName() + ": no drawing controller on an object \"Draw Line\"");
 }
 
 void CountdownGC::update() {
@@ -54,7 +57,7 @@ void CountdownGC::update() {
 
 void CountdownGC::WinGame() {
   if (threeSecond != 1) return;
-  if (drawLine) drawLine->setEnabled(false);
+  if (drawing_) drawing_->setEnabled(false);
   if (fireWork) fireWork->Play();
   winSequence();
 }

@@ -55,6 +55,7 @@ class CountdownGC : public ink::Component {
   float threeSecond = 3;
   float tempSecond = 0;  // whole seconds counted in the current countdown, 0 to 3
   ink::Handle<DrawLine> drawLine;        // on "Draw Line", taken at start
+  ink::Handle<ink::Component> drawing_;  // the drawing controller of either kind on "Draw Line"
   ink::Handle<ink::GameObject> phaoHoa;  // the fireworks object "Phao Hoa", hidden at start
 };
 

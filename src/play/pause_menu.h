@@ -35,7 +35,7 @@ class PauseMenu : public ink::Component {
  private:
   void unpause();
   ink::Handle<UIControl> uiControl_;
-  ink::Handle<DrawLine> drawLine_;
+  ink::Handle<ink::Component> drawLine_;  // the drawing controller (either kind)
   bool paused_ = false;
   bool drawingWasPaused_ = false;  // a panel (the rating prompt) had paused drawing already
 };

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "drawing/draw_line.h"
+#include "drawing/stroke_rules.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
@@ -66,7 +67,7 @@ void UIControl::start() {
   CollectPlayerInformation();
   timeLine = engine().time().clock;
 
-  if (ink::GameObject* d = scene().find("Draw Line")) drawLine_ = d->getComponent<DrawLine>();
+  drawLine_ = stroke::drawingController(scene());
   winController_ = winControllerOf(&gameObject());
 }
 
@@ -124,9 +125,9 @@ void UIControl::ShowStar() {
 }
 
 bool UIControl::promptOutOfPlace() const {
-  if (const DrawLine* d = drawLine_.get()) {
+  if (const ink::Component* d = drawLine_.get()) {
     if (!d->enabled()) return true;  // won: the win controllers switch drawing off
-    if (!d->line.empty()) return true;
+    if (stroke::strokeInProgress(d)) return true;
   }
   const CountdownGC* gc = winController_.get();
   return gc && gc->counting();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "drawing/draw_line.h"
+#include "drawing/stroke_rules.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
@@ -36,7 +37,8 @@ void LevelComplete::start() {
 
   drawLine = scene().findComponent<DrawLine>("Draw Line");
   uiControl = scene().findComponent<UIControl>("MainUI");
-  if (!drawLine) ink::Log::error("LevelComplete: no DrawLine on an object \"Draw Line\"");
+  if (!drawLine && !stroke::drawingController(scene()))
+    ink::Log::error("LevelComplete: no drawing controller on an object \"Draw Line\"");
   if (!uiControl) ink::Log::error("LevelComplete: no UIControl on an object \"MainUI\"");
 
   // The whole win (unlock value, coins and star record, rating counter) is written in one
@@ -54,7 +56,8 @@ int LevelComplete::stars() const { return uiControl ? uiControl->countStar : 0; 
 
 void LevelComplete::ShowCountLine() {
   if (!countLine) return;
-  const int strokes = drawLine ? drawLine->countLine : 0;
+  const int strokes =
+      drawLine ? drawLine->countLine : stroke::strokesFinished(stroke::drawingController(scene()));
   countLine->setText("Line: " + std::to_string(strokes));
 }
 
