@@ -16,7 +16,7 @@ constexpr int kLastLevel = 65;  // the last basic level written so far
 constexpr int kFirstWoodLevel = 91;
 constexpr int kLastWoodLevel = 96;  // the last collect-wood level written so far
 constexpr int kFirstSpaceLevel = 131;
-constexpr int kLastSpaceLevel = 132;  // the last space level written so far
+constexpr int kLastSpaceLevel = 133;  // the last space level written so far
 
 class BasicLevel : public ::testing::TestWithParam<int> {};
 
