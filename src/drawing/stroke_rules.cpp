@@ -1,8 +1,7 @@
 #include "drawing/stroke_rules.h"
 
-#include "drawing/draw_line.h"
 #include "drawing/line.h"
-#include "drawing/temp_draw_line.h"
+#include "drawing/water.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
@@ -63,7 +62,21 @@ float setWidth(ink::LineRenderer* renderer, ink::EdgeCollider2D* edge, float wid
 }
 
 void waterPush(ink::Rigidbody2D& rb, float frameTime) {
-  rb.setVelocity({0, ink::lerp(0.f, 50.f, ink::clamp01(frameTime))});
+  floatUp(rb, ink::lerp(0.f, 50.f, ink::clamp01(frameTime)));
+}
+
+void floatUp(ink::Rigidbody2D& rb, float rise) {
+  float vy = rise;
+  if (const Water* water = Water::of(rb.scene())) {
+    vy = water->floatSpeed(rb.worldCenterOfMass(), rise);
+    // A stroke keeps the slant it was drawn with: a load off its middle does not spin it.
+    rb.setFixedRotation(true);
+  }
+  rb.setVelocity({0, vy});
+}
+
+float strokeMass(int points) {
+  return float(points > kMaxMassPoints ? kMaxMassPoints : points) * kMassPerPoint;
 }
 
 float penWidth(int penIndex) {
@@ -97,25 +110,6 @@ bool pressBelongsToUI(ink::Engine& engine) {
   ink::Input& in = engine.input();
   return (in.pointerHeld() || in.pointerReleased()) &&
          ink::UIEvents::of(engine).pressStartedOverUI();
-}
-
-ink::Component* drawingController(ink::Scene& scene) {
-  ink::GameObject* d = scene.find("Draw Line");
-  if (!d) return nullptr;
-  if (auto* draw = d->getComponent<DrawLine>()) return draw;
-  return d->getComponent<TempDrawLine>();
-}
-
-bool strokeInProgress(const ink::Component* controller) {
-  if (auto* d = dynamic_cast<const DrawLine*>(controller)) return !d->line.empty();
-  if (auto* t = dynamic_cast<const TempDrawLine*>(controller)) return !t->line.empty();
-  return false;
-}
-
-int strokesFinished(const ink::Component* controller) {
-  if (auto* d = dynamic_cast<const DrawLine*>(controller)) return d->countLine;
-  if (auto* t = dynamic_cast<const TempDrawLine*>(controller)) return t->countLine;
-  return 0;
 }
 
 Line* instantiateLine(ink::Component& owner, const ink::Prefab& prefab, const char* who) {

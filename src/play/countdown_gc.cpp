@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "drawing/stroke_rules.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
@@ -40,14 +39,12 @@ CountdownGC* winControllerOf(const ink::GameObject* hud) {
 }
 
 void CountdownGC::start() {
-  drawLine = scene().findComponent<DrawLine>("Draw Line");
+  drawLine = DrawingController::of(scene());
   if (ink::GameObject* fireworks = scene().find("Phao Hoa")) {
     phaoHoa = fireworks;
     fireworks->setActive(false);
   }
-  drawing_ = stroke::drawingController(scene());
-  if (!drawing_)
-    ink::Log::warning(typeName() + ": no drawing controller on an object \"Draw Line\"");
+  if (!drawLine) ink::Log::warning(typeName() + ": no drawing controller on an object \"Draw Line\"");
 }
 
 void CountdownGC::update() {
@@ -57,7 +54,7 @@ void CountdownGC::update() {
 
 void CountdownGC::WinGame() {
   if (threeSecond != 1) return;
-  if (drawing_) drawing_->setEnabled(false);
+  if (drawLine) drawLine->setEnabled(false);
   if (fireWork) fireWork->Play();
   winSequence();
 }

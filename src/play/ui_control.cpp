@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "drawing/draw_line.h"
-#include "drawing/stroke_rules.h"
+#include "drawing/drawing_controller.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
@@ -67,7 +66,7 @@ void UIControl::start() {
   CollectPlayerInformation();
   timeLine = engine().time().clock;
 
-  drawLine_ = stroke::drawingController(scene());
+  drawLine_ = DrawingController::of(scene());
   winController_ = winControllerOf(&gameObject());
 }
 
@@ -125,9 +124,9 @@ void UIControl::ShowStar() {
 }
 
 bool UIControl::promptOutOfPlace() const {
-  if (const ink::Component* d = drawLine_.get()) {
+  if (const DrawingController* d = drawLine_.get()) {
     if (!d->enabled()) return true;  // won: the win controllers switch drawing off
-    if (stroke::strokeInProgress(d)) return true;
+    if (d->drawing()) return true;
   }
   const CountdownGC* gc = winController_.get();
   return gc && gc->counting();
