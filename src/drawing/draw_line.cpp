@@ -26,8 +26,6 @@ constexpr int kDrawingLayer = 3;        // the stroke being drawn
 constexpr int kFinishedLayer = 0;       // finished strokes
 constexpr float kClearGain = 50;        // 1/s, pen follow gain while clear
 constexpr float kBlockedGain = 10;      // 1/s, while the pen touches a blocking collider
-constexpr float kMassPerPoint = 0.02f;  // kg
-constexpr int kMaxMassPoints = 100;     // strokes longer than this weigh as much as 100 points
 constexpr const char* kPenTag = "Pen";
 
 }  // namespace
@@ -202,8 +200,7 @@ void DrawLine::End() {
   pointsFinished_ += stroke->pointsCount;
 
   int count = stroke->lineRenderer ? stroke->lineRenderer->positionCount() : stroke->pointsCount;
-  float mass = count > kMaxMassPoints ? kMaxMassPoints * kMassPerPoint : count * kMassPerPoint;
-  if (stroke->rb) stroke->rb->setMass(mass);
+  if (stroke->rb) stroke->rb->setMass(stroke::strokeMass(count));
 
   stroke->UsePhysics(true);
   stroke->gameObject().setLayer(kFinishedLayer);

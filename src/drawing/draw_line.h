@@ -20,6 +20,7 @@
 // or one endless scribble would stall the game for seconds.
 #pragma once
 
+#include "drawing/drawing_controller.h"
 #include "drawing/ink_feedback.h"
 #include "drawing/line.h"
 #include "drawing/stroke_rules.h"
@@ -35,7 +36,7 @@ namespace inkfall {
 
 class UIControl;
 
-class DrawLine : public ink::Component {
+class DrawLine : public DrawingController {
  public:
   ink::Handle<UIControl> uiControl;  // the HUD on "MainUI", taken at start
 
@@ -76,6 +77,12 @@ class DrawLine : public ink::Component {
   int pointsFinished() const { return pointsFinished_; }
   // A new stroke may start: neither limit is spent.
   bool inkLeft() const;
+
+  // The face the rest of the game sees (DrawingController).
+  bool drawing() const override { return !line.empty(); }
+  ink::Vec2 drawPoint() const override { return mouse.xy(); }
+  int strokesFinished() const override { return countLine; }
+  bool refusesPressAt(ink::Vec2 at) override { return blocked(at); }
 
   void start() override;
   void update() override;

@@ -97,7 +97,7 @@ void LineInsideWater::update() {
   if (!thisRb || thisRb->bodyType() != ink::BodyType::Dynamic) return;
   // Each frame closes the frame time's share of the gap (1/60 of it at 60 fps).
   speed = ink::lerp(speed, kTopSpeed, ink::clamp01(engine().time().frameTime));
-  thisRb->setVelocity({0, speed});
+  stroke::floatUp(*thisRb, speed);
 }
 
 INK_COMPONENT(Line1, "Line1") {

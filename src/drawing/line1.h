@@ -8,6 +8,7 @@
 //   kinds ("Wall", "Line", "Box", ...) that overlap its trigger colliders: `blocked` holds
 //   while any does.
 // LineInsideWater: floats its own body up at a speed that eases towards 2 units/s.
+// Both float on a level's Water (drawing/water.h): up to its surface, then on the swell.
 // LinePrefabs: a marker that tags an object as holding the pens' stroke templates; no steps.
 #pragma once
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "drawing/draw_line.h"
+#include "drawing/drawing_controller.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
@@ -15,12 +15,13 @@ namespace inkfall {
 
 namespace {
 
-void follow(ink::Transform& cursor, const DrawLine* drawLine) {
+void follow(ink::Transform& cursor, const DrawingController* drawLine) {
   if (!drawLine) return;
-  cursor.setPosition(ink::Vec3(drawLine->mouse.x, drawLine->mouse.y, kPenCursorZ));
+  const ink::Vec2 at = drawLine->drawPoint();
+  cursor.setPosition(ink::Vec3(at.x, at.y, kPenCursorZ));
 }
 
-bool drawing(const DrawLine* drawLine) { return drawLine && !drawLine->line.empty(); }
+bool drawing(const DrawingController* drawLine) { return drawLine && drawLine->drawing(); }
 
 }  // namespace
 
@@ -28,9 +29,9 @@ bool drawing(const DrawLine* drawLine) { return drawLine && !drawLine->line.empt
 
 void PenSprite::start() {
   SetupPenSprite();
-  drawLine = scene().findComponent<DrawLine>("Draw Line");
+  drawLine = DrawingController::of(scene());
   uiControl = scene().findComponent<UIControl>("MainUI");
-  if (!drawLine) ink::Log::error("PenSprite: no DrawLine on an object \"Draw Line\"");
+  if (!drawLine) ink::Log::error("PenSprite: no drawing controller on an object \"Draw Line\"");
 }
 
 void PenSprite::update() {
@@ -58,8 +59,9 @@ void PenSprite::ShowPenSpriteWhenDrawLine() {
 // ------------------------------------------------------------------ TempPenSprite
 
 void TempPenSprite::start() {
-  drawLine = scene().findComponent<DrawLine>("Draw Line");
-  if (!drawLine) ink::Log::error("TempPenSprite: no DrawLine on an object \"Draw Line\"");
+  drawLine = DrawingController::of(scene());
+  if (!drawLine)
+    ink::Log::error("TempPenSprite: no drawing controller on an object \"Draw Line\"");
 }
 
 void TempPenSprite::update() {

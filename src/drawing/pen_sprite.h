@@ -2,10 +2,10 @@
 //
 // PenSprite sits on a level object whose children are the pen pictures in pen-index order
 // (child 0 is pen 0, child 9 pen 9). At start it takes the child of the selected pen ("Pen");
-// every frame it moves itself to the pointer position the drawing controller last recorded
-// (DrawLine::mouse) at z −10, in front of the level, and shows that picture only while a stroke
-// is drawn and drawing is not paused (UIControl::stopDrawLine). Only the selected picture is
-// ever shown or hidden; the others keep their scene state.
+// every frame it moves itself to where the level's drawing controller last drew (the pen of
+// DrawLine, the finger of TempDrawLine) at z −10, in front of the level, and shows that picture
+// only while a stroke is drawn and drawing is not paused (UIControl::stopDrawLine). Only the
+// selected picture is ever shown or hidden; the others keep their scene state.
 //
 // TempPenSprite is the simpler cursor: its first child is shown while a stroke is drawn, the
 // pause playing no part. EffectsPen slowly spins its object: 10 degrees per second,
@@ -17,7 +17,7 @@
 
 namespace inkfall {
 
-class DrawLine;
+class DrawingController;
 class UIControl;
 
 // The cursor's depth: in front of the level (greater z draws first).
@@ -25,7 +25,7 @@ inline constexpr float kPenCursorZ = -10;
 
 class PenSprite : public ink::Component {
  private:
-  ink::Handle<DrawLine> drawLine;  // on "Draw Line", taken at start
+  ink::Handle<DrawingController> drawLine;  // on "Draw Line", taken at start
 
  public:
   ink::Handle<ink::GameObject> penSprite;  // the picture shown: the child at index "Pen"
@@ -47,7 +47,7 @@ class PenSprite : public ink::Component {
 
 class TempPenSprite : public ink::Component {
  private:
-  ink::Handle<DrawLine> drawLine;  // on "Draw Line", taken at start
+  ink::Handle<DrawingController> drawLine;  // on "Draw Line", taken at start
 
  public:
   void FollowDrawLine();

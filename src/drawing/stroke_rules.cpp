@@ -1,6 +1,7 @@
 #include "drawing/stroke_rules.h"
 
 #include "drawing/line.h"
+#include "drawing/water.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
@@ -61,7 +62,21 @@ float setWidth(ink::LineRenderer* renderer, ink::EdgeCollider2D* edge, float wid
 }
 
 void waterPush(ink::Rigidbody2D& rb, float frameTime) {
-  rb.setVelocity({0, ink::lerp(0.f, 50.f, ink::clamp01(frameTime))});
+  floatUp(rb, ink::lerp(0.f, 50.f, ink::clamp01(frameTime)));
+}
+
+void floatUp(ink::Rigidbody2D& rb, float rise) {
+  float vy = rise;
+  if (const Water* water = Water::of(rb.scene())) {
+    vy = water->floatSpeed(rb.worldCenterOfMass(), rise);
+    // A stroke keeps the slant it was drawn with: a load off its middle does not spin it.
+    rb.setFixedRotation(true);
+  }
+  rb.setVelocity({0, vy});
+}
+
+float strokeMass(int points) {
+  return float(points > kMaxMassPoints ? kMaxMassPoints : points) * kMassPerPoint;
 }
 
 float penWidth(int penIndex) {

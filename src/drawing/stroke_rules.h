@@ -41,10 +41,19 @@ void addCircle(ink::GameObject& object, const ink::EdgeCollider2D* edge, ink::Ve
 // Picture width and edge radius (half the width); answers the circle radius (half the width).
 float setWidth(ink::LineRenderer* renderer, ink::EdgeCollider2D* edge, float width);
 // The water push: straight up at 50 × frame time (clamped to a second) units per second, no
-// sideways drift (0.83 units/s at 60 fps).
+// sideways drift (0.83 units/s at 60 fps); see floatUp.
 void waterPush(ink::Rigidbody2D& rb, float frameTime);
+// A water stroke's velocity: straight up at `rise`, no sideways drift. In a level with a Water
+// the rise eases onto the swell near the surface and turns into a sink above it, and the
+// stroke keeps the slant it was drawn with (no spin).
+void floatUp(ink::Rigidbody2D& rb, float rise);
 
 // ---------------------------------------------------------------- pens and ink
+
+// A finished stroke's mass: 0.02 kg a point, strokes of more than 100 points weigh as 100 do.
+inline constexpr float kMassPerPoint = 0.02f;
+inline constexpr int kMaxMassPoints = 100;
+float strokeMass(int points);
 
 // World units: 0.1, or 0.12 / 0.16 / 0.14 for pens 6 / 7 / 9.
 float penWidth(int penIndex);

@@ -107,9 +107,13 @@ void TempDrawLine::setBodyTypes(const std::vector<ink::Handle<GameObject>>& obje
 void TempDrawLine::CheckBlockLayer() {
   mousePos = stroke::pointerWorld(engine(), cam.get());
   // Half the stroke width as radius, at the finger (DrawLine tests the full width at its pen).
-  hit = scene().system<ink::PhysicsWorld>().overlapCircle(mousePos, lineWidth * 0.5f,
-                                                          blockLayer) != nullptr;
+  hit = refusesPressAt(mousePos);
   if (!hit) lastClear_ = mousePos;
+}
+
+bool TempDrawLine::refusesPressAt(Vec2 at) {
+  return scene().system<ink::PhysicsWorld>().overlapCircle(at, lineWidth * 0.5f, blockLayer) !=
+         nullptr;
 }
 
 bool TempDrawLine::inkLeft() const {
@@ -210,6 +214,7 @@ void TempDrawLine::EndDraw() {
     if (drawn->pointsCount == 1) drawn->AddPoint(drawn->GetLastPoint());
     drawn->gameObject().tag = kStrokeTag;
     drawn->gameObject().setLayer(kFinishedLayer);
+    if (weighByPoints && drawn->rb) drawn->rb->setMass(stroke::strokeMass(drawn->pointsCount));
     drawn->UsePhysics(true);
     pointsFinished_ += drawn->pointsCount;
     ++countLine;
@@ -234,6 +239,7 @@ INK_COMPONENT(TempDrawLine, "TempDrawLine") {
   t.field("car", &TempDrawLine::car);
   t.field("countLine", &TempDrawLine::countLine);
   t.field("linePrefabs", &TempDrawLine::linePrefabs);
+  t.field("weighByPoints", &TempDrawLine::weighByPoints);
   stroke::describeInk(t);
   t.field("feedback", &TempDrawLine::feedback);
   t.field("refusedAudio", &TempDrawLine::refusedAudio);

@@ -6,8 +6,8 @@
 //
 // Where the finger meets a blocking collider the stroke stops growing for the rest of that
 // touch and a thin ghost runs from the stroke's end to the finger instead; lifting the finger
-// keeps the stroke as drawn up to the block (tag "Line", layer 8, the template's mass) and
-// removes the ghost.
+// keeps the stroke as drawn up to the block (tag "Line", layer 8, the template's mass, or with
+// `weighByPoints` the mass DrawLine gives: 0.02 kg a point, at most 2) and removes the ghost.
 //
 // It shares with DrawLine the pens' widths, the HUD fields, the level's ink (strokeLimit
 // strokes of pointLimit points), the rule that a press on a HUD button is not a drawing press,
@@ -17,6 +17,7 @@
 
 #include <vector>
 
+#include "drawing/drawing_controller.h"
 #include "drawing/ink_feedback.h"
 #include "drawing/line.h"
 #include "drawing/stroke_rules.h"
@@ -32,7 +33,7 @@ namespace inkfall {
 
 class UIControl;
 
-class TempDrawLine : public ink::Component {
+class TempDrawLine : public DrawingController {
  private:
   ink::Handle<ink::Camera> cam;  // the main camera, taken at start
 
@@ -65,6 +66,9 @@ class TempDrawLine : public ink::Component {
   std::vector<ink::Handle<ink::GameObject>> wood;      // tagged "Wood", found at start
   int countLine = 0;                                   // strokes finished under this controller
   std::vector<ink::Prefab> linePrefabs;                // one stroke template per pen index
+  // Finished strokes weigh by their points as DrawLine's do (a tap is a feather, a long stroke
+  // can carry a box); off, they keep the template's mass.
+  bool weighByPoints = false;
 
   // The level's ink, as DrawLine has it.
   int strokeLimit = stroke::kDefaultStrokeLimit;
@@ -83,6 +87,12 @@ class TempDrawLine : public ink::Component {
   Line* ghost() const { return tempLine.get(); }
   int pointsFinished() const { return pointsFinished_; }
   bool inkLeft() const;
+
+  // The face the rest of the game sees (DrawingController).
+  bool drawing() const override { return !line.empty(); }
+  ink::Vec2 drawPoint() const override { return mousePos; }
+  int strokesFinished() const override { return countLine; }
+  bool refusesPressAt(ink::Vec2 at) override;
 
   void start() override;
   void update() override;

@@ -1,6 +1,6 @@
 #include "mechanisms/gai_xoay.h"
 
-#include "drawing/draw_line.h"
+#include "drawing/drawing_controller.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
@@ -9,16 +9,15 @@
 namespace inkfall {
 
 void GaiXoay::start() {
-  ink::GameObject* o = scene().find("Draw Line");
-  drawLine = o ? o->getComponent<DrawLine>() : nullptr;
+  drawLine = DrawingController::of(scene());
   if (!drawLine)
     ink::Log::warning("GaiXoay on \"" + gameObject().name +
-                      "\": no DrawLine on \"Draw Line\"; it never stops for drawing");
+                      "\": no drawing controller on \"Draw Line\"; it never stops for drawing");
 }
 
 void GaiXoay::update() {
-  DrawLine* d = drawLine.get();
-  if (d && d->line) return;  // a stroke is being drawn
+  DrawingController* d = drawLine.get();
+  if (d && d->drawing()) return;  // a stroke is being drawn
   float turn = (huongXoay ? kDegreesPerSecond : -kDegreesPerSecond) * engine().time().frameTime;
   transform().setLocalRotation(transform().localRotation() + turn);
 }

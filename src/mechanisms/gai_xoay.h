@@ -9,11 +9,11 @@
 
 namespace inkfall {
 
-class DrawLine;
+class DrawingController;
 
 class GaiXoay : public ink::Component {
  public:
-  ink::Handle<DrawLine> drawLine;  // on "Draw Line", taken at start
+  ink::Handle<DrawingController> drawLine;  // on "Draw Line", taken at start
   bool huongXoay = false;          // set: counter-clockwise
 
   static constexpr float kDegreesPerSecond = 50;

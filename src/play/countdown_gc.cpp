@@ -39,12 +39,12 @@ CountdownGC* winControllerOf(const ink::GameObject* hud) {
 }
 
 void CountdownGC::start() {
-  drawLine = scene().findComponent<DrawLine>("Draw Line");
+  drawLine = DrawingController::of(scene());
   if (ink::GameObject* fireworks = scene().find("Phao Hoa")) {
     phaoHoa = fireworks;
     fireworks->setActive(false);
   }
-  if (!drawLine) ink::Log::warning(typeName() + ": no DrawLine on an object \"Draw Line\"");
+  if (!drawLine) ink::Log::warning(typeName() + ": no drawing controller on an object \"Draw Line\"");
 }
 
 void CountdownGC::update() {

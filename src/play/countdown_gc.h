@@ -5,7 +5,7 @@
 // switched on, belongs to each controller.
 #pragma once
 
-#include "drawing/draw_line.h"
+#include "drawing/drawing_controller.h"
 #include "platform/audio/audio.h"
 #include "platform/base/handle.h"
 #include "platform/core/object.h"
@@ -54,7 +54,7 @@ class CountdownGC : public ink::Component {
   // The value shown: 3 whenever no countdown runs; the level is won while it is 1.
   float threeSecond = 3;
   float tempSecond = 0;  // whole seconds counted in the current countdown, 0 to 3
-  ink::Handle<DrawLine> drawLine;        // on "Draw Line", taken at start
+  ink::Handle<DrawingController> drawLine;  // on "Draw Line", taken at start
   ink::Handle<ink::GameObject> phaoHoa;  // the fireworks object "Phao Hoa", hidden at start
 };
 

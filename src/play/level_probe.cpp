@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "drawing/draw_line.h"
+#include "drawing/drawing_controller.h"
 #include "mechanisms/car_control.h"
 #include "mechanisms/elevate_control.h"
 #include "platform/base/log.h"
@@ -475,14 +475,12 @@ Prepared prepare(int level, const ProbeOptions& o) {
   Vec2 a = engine.screenToWorld({0, 0}), b = engine.screenToWorld(engine.screenSize());
   area.min = {std::min(a.x, b.x) + margin, std::min(a.y, b.y) + margin};
   area.max = {std::max(a.x, b.x) - margin, std::max(a.y, b.y) - margin};
-  ink::GameObject* drawObject = engine.scene().find("Draw Line");
-  DrawLine* draw = drawObject ? drawObject->getComponent<DrawLine>() : nullptr;
-  ink::PhysicsWorld& world = engine.scene().system<ink::PhysicsWorld>();
+  DrawingController* draw = DrawingController::of(engine.scene());
   ink::UIEvents& ui = ink::UIEvents::of(engine);
   // What a player cannot start on: the drawing controller's blocking layers (as it tests them)
   // and the HUD's controls.
   area.canStart = [&](Vec2 p) {
-    if (draw && world.overlapCircle(p, draw->lineWidth, draw->layer)) return false;
+    if (draw && draw->refusesPressAt(p)) return false;
     return ui.hit(engine.worldToScreen(p)) == nullptr;
   };
   p.candidates = candidateFamily(o.seed, level, o.candidates, area, elevatorButtons(engine));

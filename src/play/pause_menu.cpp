@@ -1,6 +1,6 @@
 #include "play/pause_menu.h"
 
-#include "drawing/draw_line.h"
+#include "drawing/drawing_controller.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
@@ -11,7 +11,7 @@ namespace inkfall {
 
 void PauseMenu::start() {
   if (ink::GameObject* ui = scene().find("MainUI")) uiControl_ = ui->getComponent<UIControl>();
-  if (ink::GameObject* d = scene().find("Draw Line")) drawLine_ = d->getComponent<DrawLine>();
+  drawLine_ = DrawingController::of(scene());
   if (!uiControl_) ink::Log::warning("PauseMenu: no UIControl on \"MainUI\"; no way out of a pause");
   if (panel) panel->setActive(false);
 }

@@ -14,7 +14,7 @@
 namespace inkfall {
 
 class UIControl;
-class DrawLine;
+class DrawingController;
 
 class PauseMenu : public ink::Component {
  public:
@@ -35,7 +35,7 @@ class PauseMenu : public ink::Component {
  private:
   void unpause();
   ink::Handle<UIControl> uiControl_;
-  ink::Handle<DrawLine> drawLine_;
+  ink::Handle<DrawingController> drawLine_;
   bool paused_ = false;
   bool drawingWasPaused_ = false;  // a panel (the rating prompt) had paused drawing already
 };

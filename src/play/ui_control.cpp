@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "drawing/draw_line.h"
+#include "drawing/drawing_controller.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
@@ -66,7 +66,7 @@ void UIControl::start() {
   CollectPlayerInformation();
   timeLine = engine().time().clock;
 
-  if (ink::GameObject* d = scene().find("Draw Line")) drawLine_ = d->getComponent<DrawLine>();
+  drawLine_ = DrawingController::of(scene());
   winController_ = winControllerOf(&gameObject());
 }
 
@@ -124,9 +124,9 @@ void UIControl::ShowStar() {
 }
 
 bool UIControl::promptOutOfPlace() const {
-  if (const DrawLine* d = drawLine_.get()) {
+  if (const DrawingController* d = drawLine_.get()) {
     if (!d->enabled()) return true;  // won: the win controllers switch drawing off
-    if (!d->line.empty()) return true;
+    if (d->drawing()) return true;
   }
   const CountdownGC* gc = winController_.get();
   return gc && gc->counting();

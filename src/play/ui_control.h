@@ -15,7 +15,7 @@
 
 namespace inkfall {
 
-class DrawLine;
+class DrawingController;
 class CountdownGC;
 
 class UIControl : public ink::Component {
@@ -105,7 +105,7 @@ class UIControl : public ink::Component {
   // True while the prompt would only be in the way: a stroke is being drawn, the box counts
   // down in the goal, or the level is won (its drawing controller is switched off).
   bool promptOutOfPlace() const;
-  ink::Handle<DrawLine> drawLine_;  // on "Draw Line", taken at start
+  ink::Handle<DrawingController> drawLine_;  // on "Draw Line", taken at start
   ink::Handle<CountdownGC> winController_;  // on this object, taken at start
   void revealHint();
   float inkNoteLeft_ = 0;  // seconds

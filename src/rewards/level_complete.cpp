@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "drawing/draw_line.h"
+#include "drawing/drawing_controller.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
@@ -34,9 +34,9 @@ void LevelComplete::start() {
     ink::Log::error("LevelComplete on \"" + gameObject().name +
                     "\": the level root (two up) must be named with the three-digit level number");
 
-  drawLine = scene().findComponent<DrawLine>("Draw Line");
+  drawLine = DrawingController::of(scene());
   uiControl = scene().findComponent<UIControl>("MainUI");
-  if (!drawLine) ink::Log::error("LevelComplete: no DrawLine on an object \"Draw Line\"");
+  if (!drawLine) ink::Log::error("LevelComplete: no drawing controller on an object \"Draw Line\"");
   if (!uiControl) ink::Log::error("LevelComplete: no UIControl on an object \"MainUI\"");
 
   // The whole win (unlock value, coins and star record, rating counter) is written in one
@@ -54,7 +54,7 @@ int LevelComplete::stars() const { return uiControl ? uiControl->countStar : 0; 
 
 void LevelComplete::ShowCountLine() {
   if (!countLine) return;
-  const int strokes = drawLine ? drawLine->countLine : 0;
+  const int strokes = drawLine ? drawLine->strokesFinished() : 0;
   countLine->setText("Line: " + std::to_string(strokes));
 }
 

@@ -16,12 +16,12 @@
 
 namespace inkfall {
 
-class DrawLine;
+class DrawingController;
 class UIControl;
 
 class LevelComplete : public ink::Component {
  private:
-  ink::Handle<DrawLine> drawLine;    // on "Draw Line", taken by the completion pass
+  ink::Handle<DrawingController> drawLine;  // on "Draw Line", taken by the completion pass
   ink::Handle<UIControl> uiControl;  // on "MainUI", taken by the completion pass
 
  public:

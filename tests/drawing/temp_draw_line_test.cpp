@@ -156,6 +156,32 @@ TEST(TempDrawLine, StrokeGrowsAtTheFingerFromThePressFrame) {
   EXPECT_EQ(fx.draw->countLine, 0) << "DrawLine drew nothing";
 }
 
+TEST(TempDrawLine, WeighingByPointsGivesFinishedStrokesTheMassDrawLineGives) {
+  struct Case {
+    bool weigh;
+    int points;
+    float mass;  // 0: the template's own (from its shapes)
+  } cases[] = {{false, 12, 0}, {true, 12, 0.24f}, {true, 1, 0.04f}, {true, 140, 2.f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.weigh) + " " + std::to_string(c.points));
+    TempLevel lv;
+    lv.temp->weighByPoints = c.weigh;
+    LevelFixture& fx = lv.fx;
+    std::vector<Vec2> path;
+    for (int i = 0; i < c.points; ++i) path.push_back({-3 + 0.05f * float(i), 2});
+    uint64_t end = fx.h().strokeAt(3, path);
+    fx.run(int(end) + 1);
+    auto strokes = lv.strokes();
+    ASSERT_EQ(strokes.size(), 1u);
+    if (c.mass == 0) {
+      EXPECT_FALSE(strokes[0]->rb->hasExplicitMass());
+    } else {
+      EXPECT_TRUE(strokes[0]->rb->hasExplicitMass());
+      EXPECT_NEAR(strokes[0]->rb->mass(), c.mass, 1e-4f);
+    }
+  }
+}
+
 TEST(TempDrawLine, BlockStopsGrowthForTheRestOfTheTouchAndTheGhostGoesOnLift) {
   for (bool ghostTemplate : {true, false}) {
     SCOPED_TRACE(ghostTemplate ? "ghost from its template" : "ghost of the ink feedback");

@@ -15,6 +15,8 @@ constexpr int kFirstLevel = 1;
 constexpr int kLastLevel = 65;  // the last basic level written so far
 constexpr int kFirstWoodLevel = 91;
 constexpr int kLastWoodLevel = 96;  // the last collect-wood level written so far
+constexpr int kFirstWaterLevel = 111;
+constexpr int kLastWaterLevel = 111;  // the last water level written so far
 
 class BasicLevel : public ::testing::TestWithParam<int> {};
 
@@ -41,6 +43,8 @@ INSTANTIATE_TEST_SUITE_P(Basic, BasicLevel, ::testing::Range(kFirstLevel, kLastL
                          levelName);
 INSTANTIATE_TEST_SUITE_P(CollectWood, BasicLevel,
                          ::testing::Range(kFirstWoodLevel, kLastWoodLevel + 1), levelName);
+INSTANTIATE_TEST_SUITE_P(Water, BasicLevel,
+                         ::testing::Range(kFirstWaterLevel, kLastWaterLevel + 1), levelName);
 
 }  // namespace
 }  // namespace inkfall
