@@ -137,6 +137,7 @@ int InputSession::finish(ink::Engine& engine) {
   std::string held;
   if (!s.buttons.empty()) held += ", " + count(s.buttons.size(), "button hold");
   if (!s.keys.empty()) held += ", " + count(s.keys.size(), "key hold");
+  if (!s.joystick.empty()) held += ", " + count(s.joystick.size(), "joystick drag");
   char buf[300];
   std::snprintf(buf, sizeof buf, "record: %s%s of level %d written to %s",
                 count(s.strokes.size(), "stroke").c_str(), held.c_str(), level_,

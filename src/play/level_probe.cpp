@@ -11,6 +11,7 @@
 #include "drawing/drawing_controller.h"
 #include "mechanisms/car_control.h"
 #include "mechanisms/elevate_control.h"
+#include "mechanisms/gravity_car.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
@@ -282,9 +283,10 @@ std::vector<Candidate> candidateFamily(uint64_t seed, int level, int count, cons
 
 ink::PointerScript withDriveInput(const ink::PointerScript& candidate,
                                   const ink::PointerScript& solution) {
+  enum class Kind { Button, Key, Stick };
   struct Hold {
-    ink::HeldInput input;
-    bool key = false;
+    ink::HeldInput input;  // for a joystick drag: its span, and its index in `name`
+    Kind kind = Kind::Button;
     size_t slot = 0;  // solution strokes begun before it
   };
   std::vector<Hold> holds;
@@ -293,8 +295,13 @@ ink::PointerScript withDriveInput(const ink::PointerScript& candidate,
     while (k < solution.strokes.size() && solution.strokes[k].front().t <= t) ++k;
     return k;
   };
-  for (const auto& b : solution.buttons) holds.push_back({b, false, slotOf(b.from)});
-  for (const auto& k : solution.keys) holds.push_back({k, true, slotOf(k.from)});
+  for (const auto& b : solution.buttons) holds.push_back({b, Kind::Button, slotOf(b.from)});
+  for (const auto& k : solution.keys) holds.push_back({k, Kind::Key, slotOf(k.from)});
+  for (size_t i = 0; i < solution.joystick.size(); ++i) {
+    const auto& drag = solution.joystick[i];
+    ink::HeldInput span{std::to_string(i), drag.front().t, drag.back().t};
+    holds.push_back({span, Kind::Stick, slotOf(span.from)});
+  }
   std::stable_sort(holds.begin(), holds.end(),
                    [](const Hold& a, const Hold& b) { return a.input.from < b.input.from; });
 
@@ -339,7 +346,13 @@ ink::PointerScript withDriveInput(const ink::PointerScript& candidate,
         ink::HeldInput h = holds[next].input;
         h.from += d;
         h.to += d;
-        (holds[next].key ? out.keys : out.buttons).push_back(h);
+        if (holds[next].kind == Kind::Stick) {
+          auto drag = solution.joystick[std::stoul(h.name)];
+          for (auto& point : drag) point.t += d;
+          out.joystick.push_back(std::move(drag));
+        } else {
+          (holds[next].kind == Kind::Key ? out.keys : out.buttons).push_back(h);
+        }
       }
       free = groupEnd + d + kAfterHold;
     }
@@ -362,6 +375,8 @@ ink::PointerScript withDriveInput(const ink::PointerScript& candidate,
   auto byStart = [](const ink::HeldInput& a, const ink::HeldInput& b) { return a.from < b.from; };
   std::stable_sort(out.buttons.begin(), out.buttons.end(), byStart);
   std::stable_sort(out.keys.begin(), out.keys.end(), byStart);
+  std::stable_sort(out.joystick.begin(), out.joystick.end(),
+                   [](const auto& a, const auto& b) { return a.front().t < b.front().t; });
   return out;
 }
 
@@ -487,9 +502,13 @@ Prepared prepare(int level, const ProbeOptions& o) {
   // A truck is driven as the reference solution drives it: random strokes without the drive
   // would measure only the levels in which the wood finds the truck where it stands.
   ink::PointerScript solution;
-  if (!engine.scene().findComponents<CarControl>().empty() && meta.is_object() &&
-      meta.contains("solution") && ink::PointerScript::fromJson(meta["solution"], solution, nullptr)) {
-    p.probe.driveHolds = int(solution.buttons.size() + solution.keys.size());
+  // The space car likewise, with the solution's joystick drags and steering keys.
+  const bool vehicle = !engine.scene().findComponents<CarControl>().empty() ||
+                       !engine.scene().findComponents<GravityCar>().empty();
+  if (vehicle && meta.is_object() && meta.contains("solution") &&
+      ink::PointerScript::fromJson(meta["solution"], solution, nullptr)) {
+    p.probe.driveHolds =
+        int(solution.buttons.size() + solution.keys.size() + solution.joystick.size());
     if (p.probe.driveHolds)
       for (Candidate& c : p.candidates) {
         c.script = withDriveInput(c.script, solution);

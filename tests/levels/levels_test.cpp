@@ -14,9 +14,11 @@ namespace {
 constexpr int kFirstLevel = 1;
 constexpr int kLastLevel = 65;  // the last basic level written so far
 constexpr int kFirstWoodLevel = 91;
-constexpr int kLastWoodLevel = 96;  // the last collect-wood level written so far
+constexpr int kLastWoodLevel = 100;  // the last collect-wood level written so far
 constexpr int kFirstWaterLevel = 111;
-constexpr int kLastWaterLevel = 111;  // the last water level written so far
+constexpr int kLastWaterLevel = 114;  // the last water level written so far
+constexpr int kFirstSpaceLevel = 131;
+constexpr int kLastSpaceLevel = 133;  // the last space level written so far
 
 class BasicLevel : public ::testing::TestWithParam<int> {};
 
@@ -45,6 +47,8 @@ INSTANTIATE_TEST_SUITE_P(CollectWood, BasicLevel,
                          ::testing::Range(kFirstWoodLevel, kLastWoodLevel + 1), levelName);
 INSTANTIATE_TEST_SUITE_P(Water, BasicLevel,
                          ::testing::Range(kFirstWaterLevel, kLastWaterLevel + 1), levelName);
+INSTANTIATE_TEST_SUITE_P(Space, BasicLevel,
+                         ::testing::Range(kFirstSpaceLevel, kLastSpaceLevel + 1), levelName);
 
 }  // namespace
 }  // namespace inkfall

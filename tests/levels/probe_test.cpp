@@ -124,6 +124,28 @@ TEST(DriveInput, FallsBetweenTheCandidatesStrokesWhereItFellBetweenTheSolutions)
   EXPECT_EQ(withDriveInput(alone, script({{2, 3}}, {}, {})), alone);
 }
 
+// The space car's joystick drags are held like the truck's buttons: after the candidate's
+// stroke as long after it as in the solution, each drag with its own directions and pace.
+TEST(DriveInput, JoystickDragsComeAfterTheCandidatesStrokeWithTheirDirections) {
+  ink::PointerScript solution = script({{0.5, 1.5}}, {}, {});
+  solution.joystick.push_back({{2.5, {1, 0}}, {3.0, {0.6f, 0.8f}}, {4.0, {0.6f, 0.8f}}});
+  const ink::PointerScript candidate = script({{0.5, 2.0}}, {}, {});
+  ink::PointerScript out = withDriveInput(candidate, solution);
+  ASSERT_EQ(out.joystick.size(), 1u);
+  const auto& drag = out.joystick[0];
+  ASSERT_EQ(drag.size(), solution.joystick[0].size());
+  EXPECT_DOUBLE_EQ(drag.front().t, 3.0);  // a second after the candidate's stroke ends
+  for (size_t i = 0; i < drag.size(); ++i) {
+    EXPECT_DOUBLE_EQ(drag[i].t - drag.front().t,
+                     solution.joystick[0][i].t - solution.joystick[0].front().t);
+    EXPECT_EQ(drag[i].world, solution.joystick[0][i].world);
+  }
+  EXPECT_EQ(out.strokes, candidate.strokes);
+  ink::PointerScript back;
+  std::string error;
+  EXPECT_TRUE(ink::PointerScript::fromJson(out.toJson(), back, &error)) << error;
+}
+
 // Any stroke releases the box on a long, barely tilted ice slope; it reaches the goal against
 // the end wall about 12 s after the stroke and the countdown settles the win some 3 s later,
 // the pace of a slow spinner or a domino run. Strokes can only be drawn in a walled pocket in

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 
@@ -95,6 +96,49 @@ TEST_F(ReplayTest, RecordedSolutionReplaysToTheSameWin) {
   EXPECT_EQ(replayed.stars, original.stars);
   EXPECT_FLOAT_EQ(replayed.boxAtEnd.x, original.boxAtEnd.x);
   EXPECT_FLOAT_EQ(replayed.boxAtEnd.y, original.boxAtEnd.y);
+}
+
+// The first space level steered by the joystick, dragged on the screen or held with the keys:
+// the recording keeps the steering (as drags or as keys) and replays to the same win.
+TEST_F(ReplayTest, RecordedJoystickPlayReplaysToTheSameWin) {
+  constexpr int kLevel = 131;
+  auto e = engine();
+  LevelMeta meta;
+  std::string err;
+  ASSERT_TRUE(readLevelMeta(*e, kLevel, meta, &err)) << err;
+  ASSERT_FALSE(meta.solution.joystick.empty()) << "the level is solved with the joystick";
+  ink::PointerScript byKeys = meta.solution;
+  byKeys.joystick.clear();
+  for (const auto& drag : meta.solution.joystick) {
+    float most = 0;
+    for (const auto& p : drag) most = std::max(most, p.world.x);
+    ASSERT_GT(most, 0.5f) << "steered right, as the right arrow does";
+    byKeys.keys.push_back({"Right", drag.front().t, drag.back().t});
+  }
+  struct Case {
+    const char* name;
+    ink::PointerScript script;
+    bool drags;
+  };
+  const Case cases[] = {{"dragged", meta.solution, true}, {"by keys", byKeys, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Play original = play(kLevel, c.script, 16);
+    ASSERT_TRUE(original.won);
+    EXPECT_EQ(original.recorded.joystick.size(), c.drags ? c.script.joystick.size() : 0u);
+    EXPECT_EQ(original.recorded.keys.size(), c.script.keys.size());
+    ink::PointerScript reread;
+    ASSERT_TRUE(ink::PointerScript::fromJson(original.recorded.toJson(), reread, &err)) << err;
+    Play replayed = play(kLevel, reread, 16);
+    EXPECT_TRUE(replayed.won);
+    EXPECT_DOUBLE_EQ(replayed.secondsToWin, original.secondsToWin);
+    EXPECT_FLOAT_EQ(replayed.boxAtEnd.x, original.boxAtEnd.x);
+    EXPECT_FLOAT_EQ(replayed.boxAtEnd.y, original.boxAtEnd.y);
+  }
+  // Without the steering the stroke alone floats where it was drawn, and the box stays.
+  ink::PointerScript strokesOnly = meta.solution;
+  strokesOnly.joystick.clear();
+  EXPECT_FALSE(play(kLevel, strokesOnly, 16).won);
 }
 
 TEST_F(ReplayTest, SamePlayTwiceIsIdentical) {

@@ -235,6 +235,71 @@ TEST_F(ButtonPlayback, HeldButtonsAndKeysLandOnTheirFramesAndRecordTheSame) {
   EXPECT_EQ(rec.keys[1].name, "R");
 }
 
+// A joystick drag is the same pointer on the HUD's stick: it steers the stick through the
+// recorded directions frame by frame, and recording it gives the drag back.
+TEST_F(ButtonPlayback, JoystickDragsSteerTheStickAndRecordTheSame) {
+  GameObject* o = h.scene().createObject("Stick", h.scene().find("HUD"));
+  addRect(*o, {0, 1}, {200, 200}, {140, -140}, {0.5f, 0.5f});
+  auto* stick = o->addComponent<Joystick>();
+  PointerScript s;
+  s.strokes.push_back({{0.2, {-2, 1}}, {0.3, {-1, 1}}});
+  s.joystick.push_back({{0.5, {1, 0}}, {0.8, {0.6f, 0.8f}}, {1.0, {0.6f, 0.8f}}});
+  s.joystick.push_back({{1.2, {-1, 0}}, {1.3, {-1, 0}}});
+  std::string err;
+  PointerScript back;
+  ASSERT_TRUE(PointerScript::fromJson(s.toJson(), back, &err)) << err;
+  EXPECT_EQ(back, s);
+  EXPECT_DOUBLE_EQ(s.duration(), 1.3);
+
+  std::vector<std::pair<uint64_t, Vec2>> seen;  // the stick's direction, frame by frame
+  PointerPlayer player(s, h.engine().time().clock);
+  PointerRecorder recorder(h.engine().time().clock);
+  for (int i = 0; i < 100; ++i) {
+    player.feed(h.engine(), h.engine().config().fixedFrameTime);
+    h.engine().tick();
+    recorder.capture(h.engine());
+    seen.push_back({h.engine().time().frame, stick->direction()});
+  }
+  EXPECT_TRUE(player.finished());
+  auto at = [&](uint64_t frame) {
+    for (auto& [f, d] : seen)
+      if (f == frame) return d;
+    return Vec2{9, 9};
+  };
+  auto near = [](Vec2 a, Vec2 b) { return (a - b).length() < 1e-3f; };
+  EXPECT_TRUE(near(at(20), {0, 0}));       // drawing, not steering
+  EXPECT_TRUE(near(at(30), {1, 0}));       // pressed at 0.5 s where the stick gives (1, 0)
+  EXPECT_TRUE(near(at(48), {0.6f, 0.8f}));  // moved at 0.8 s
+  EXPECT_TRUE(near(at(59), {0.6f, 0.8f}));
+  EXPECT_TRUE(near(at(60), {0, 0}));       // let go at 1.0 s
+  EXPECT_TRUE(near(at(72), {-1, 0}));
+  EXPECT_TRUE(near(at(80), {0, 0}));
+  EXPECT_TRUE(downs.empty()) << "the stick's drags press no button";
+
+  PointerScript rec = recorder.script();
+  ASSERT_EQ(rec.strokes.size(), 1u);
+  ASSERT_EQ(rec.joystick.size(), 2u);
+  EXPECT_NEAR(rec.joystick[0].front().t, 0.5, 1e-6);
+  EXPECT_TRUE(near(rec.joystick[0].front().world, {1, 0}));
+  EXPECT_TRUE(near(rec.joystick[0][1].world, {0.6f, 0.8f}));
+  EXPECT_NEAR(rec.joystick[0].back().t, 1.0, 1e-6);
+  EXPECT_NEAR(rec.joystick[1].front().t, 1.2, 1e-6);
+  EXPECT_TRUE(near(rec.joystick[1].front().world, {-1, 0}));
+
+  // Directions lie within -1..1, and a drag holds the pointer as a button does.
+  const char* bad[][2] = {
+      {R"({"strokes": [], "joystick": [[[0, 1.5, 0]]]})", "/joystick/0/0/1: expected a direction"},
+      {R"({"strokes": [], "joystick": [[]]})", "/joystick/0: expected a non-empty list"},
+      {R"({"strokes": [[[1, 0, 0], [2, 1, 0]]], "joystick": [[[1.5, 1, 0], [3, 1, 0]]]})",
+       "/joystick/0: the pointer is busy then"},
+  };
+  for (auto& b : bad) {
+    EXPECT_FALSE(PointerScript::fromJson(nlohmann::json::parse(b[0]), back, &err)) << b[0];
+    EXPECT_NE(err.find(b[1]), std::string::npos) << err;
+  }
+  EXPECT_FALSE(withHolds().toJson().contains("joystick"));
+}
+
 TEST_F(ButtonPlayback, ButtonThatIsNotShownIsSkippedWithoutAStrayPress) {
   lift->gameObject().setActive(false);
   PointerScript s;

@@ -508,6 +508,48 @@ TEST_F(UiTest, JoystickRestsAtZeroAndReachesOnePerAxis) {
   EXPECT_EQ(j->direction(), (Vec2{0, 0}));
 }
 
+TEST_F(UiTest, JoystickTakesTheArrowsAndWasdWhileNoFingerHoldsIt) {
+  GameObject* o = element("Stick", {0, 1}, {240, 240}, {200, -200});
+  auto* j = o->addComponent<Joystick>();
+  h.run(2);
+  struct Case {
+    std::vector<Key> held;
+    Vec2 want;
+  };
+  const Case cases[] = {
+      {{Key::Left}, {-1, 0}},
+      {{Key::D}, {1, 0}},
+      {{Key::W}, {0, 1}},
+      {{Key::Down}, {0, -1}},
+      {{Key::Up, Key::D}, {0.7071f, 0.7071f}},  // diagonal, length 1
+      {{Key::A, Key::Right}, {0, 0}},           // opposite keys cancel
+      {{Key::S, Key::Down}, {0, -1}},           // both names of one way count once
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << k.want.x << ", " << k.want.y);
+    for (Key key : k.held) h.engine().input().keyDown(key);
+    h.run(1);
+    EXPECT_NEAR(j->direction().x, k.want.x, 1e-3f);
+    EXPECT_NEAR(j->direction().y, k.want.y, 1e-3f);
+    for (Key key : k.held) h.engine().input().keyUp(key);
+    h.run(1);
+    EXPECT_EQ(j->direction(), (Vec2{0, 0}));
+  }
+  // A finger on the stick wins over the keys; switched off, the keys do nothing.
+  Vec2 c = j->screenCenter();
+  h.engine().input().keyDown(Key::Left);
+  h.engine().input().mouseDown(c);
+  h.run(1);
+  h.engine().input().mouseMove({c.x + 300, c.y});
+  h.run(1);
+  EXPECT_NEAR(j->direction().x, 1, 1e-3f);
+  h.engine().input().mouseUp({c.x + 300, c.y});
+  h.run(1);
+  EXPECT_NEAR(j->direction().x, -1, 1e-3f);
+  j->keys = false;
+  EXPECT_EQ(j->direction(), (Vec2{0, 0}));
+}
+
 // ------------------------------------------------------------------ immediate pass
 
 struct BannerProbe : Component {

@@ -80,6 +80,55 @@ bool readHolds(const nlohmann::json& v, const char* key, const char* what,
   return true;
 }
 
+// Reads a list of timed point lists ("strokes", "joystick"): [[[t, a, b], ...], ...], times never
+// going backwards within the list. `limit` bounds a and b.
+bool readTracks(const nlohmann::json& list, const std::string& base, double limit,
+                std::vector<std::vector<PointerPoint>>& out, std::string* error) {
+  auto fail = [&](const std::string& path, const std::string& what) {
+    if (error) *error = path + ": " + what;
+    return false;
+  };
+  if (!list.is_array()) return fail(base, "expected a list of [[t, x, y], ...]");
+  double lastT = 0;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const auto& st = list[i];
+    std::string sp = base + "/" + std::to_string(i);
+    if (!st.is_array() || st.empty()) return fail(sp, "expected a non-empty list of [t, x, y]");
+    std::vector<PointerPoint> pts;
+    for (size_t k = 0; k < st.size(); ++k) {
+      const auto& p = st[k];
+      std::string pp = sp + "/" + std::to_string(k);
+      if (!p.is_array() || p.size() != 3 || !p[0].is_number() || !p[1].is_number() ||
+          !p[2].is_number())
+        return fail(pp, "expected [t, x, y] numbers");
+      double t = p[0].get<double>();
+      if (!(t >= 0 && t <= PointerScript::kMaxSeconds))
+        return fail(pp + "/0", "expected a time from 0 to 3600 seconds, got " + p[0].dump());
+      if (t < lastT) return fail(pp, "times must not go backwards");
+      lastT = t;
+      for (size_t c = 1; c <= 2; ++c)
+        if (!(std::fabs(p[c].get<double>()) <= limit))
+          return fail(pp + "/" + std::to_string(c),
+                      limit == 1 ? "expected a direction from -1 to 1, got " + p[c].dump()
+                                 : "expected a coordinate from -100000 to 100000, got " +
+                                       p[c].dump());
+      pts.push_back({t, {p[1].get<float>(), p[2].get<float>()}});
+    }
+    out.push_back(std::move(pts));
+  }
+  return true;
+}
+
+nlohmann::json tracksJson(const std::vector<std::vector<PointerPoint>>& tracks) {
+  nlohmann::json out = nlohmann::json::array();
+  for (auto& s : tracks) {
+    nlohmann::json pts = nlohmann::json::array();
+    for (auto& p : s) pts.push_back({rounded(p.t), rounded(p.world.x), rounded(p.world.y)});
+    out.push_back(std::move(pts));
+  }
+  return out;
+}
+
 nlohmann::json holdsJson(const std::vector<HeldInput>& holds, const char* what) {
   nlohmann::json list = nlohmann::json::array();
   for (auto& h : holds)
@@ -90,15 +139,10 @@ nlohmann::json holdsJson(const std::vector<HeldInput>& holds, const char* what) 
 }  // namespace
 
 nlohmann::json PointerScript::toJson() const {
-  nlohmann::json strokesJson = nlohmann::json::array();
-  for (auto& s : strokes) {
-    nlohmann::json pts = nlohmann::json::array();
-    for (auto& p : s) pts.push_back({rounded(p.t), rounded(p.world.x), rounded(p.world.y)});
-    strokesJson.push_back(std::move(pts));
-  }
-  nlohmann::json out = {{"strokes", strokesJson}};
+  nlohmann::json out = {{"strokes", tracksJson(strokes)}};
   if (!buttons.empty()) out["buttons"] = holdsJson(buttons, "button");
   if (!keys.empty()) out["keys"] = holdsJson(keys, "key");
+  if (!joystick.empty()) out["joystick"] = tracksJson(joystick);
   return out;
 }
 
@@ -110,34 +154,12 @@ bool PointerScript::fromJson(const nlohmann::json& v, PointerScript& out, std::s
   if (!v.is_object() || !v.contains("strokes") || !v["strokes"].is_array())
     return fail("", "expected {\"strokes\": [[[t, x, y], ...], ...]}");
   for (auto& [k, _] : v.items())
-    if (k != "strokes" && k != "buttons" && k != "keys")
-      return fail("/" + k, "unknown key (known: strokes, buttons, keys)");
+    if (k != "strokes" && k != "buttons" && k != "keys" && k != "joystick")
+      return fail("/" + k, "unknown key (known: strokes, buttons, keys, joystick)");
   PointerScript s;
-  double lastT = 0;
-  for (size_t i = 0; i < v["strokes"].size(); ++i) {
-    const auto& st = v["strokes"][i];
-    std::string sp = "/strokes/" + std::to_string(i);
-    if (!st.is_array() || st.empty()) return fail(sp, "expected a non-empty list of [t, x, y]");
-    std::vector<PointerPoint> pts;
-    for (size_t k = 0; k < st.size(); ++k) {
-      const auto& p = st[k];
-      std::string pp = sp + "/" + std::to_string(k);
-      if (!p.is_array() || p.size() != 3 || !p[0].is_number() || !p[1].is_number() ||
-          !p[2].is_number())
-        return fail(pp, "expected [t, x, y] numbers");
-      double t = p[0].get<double>();
-      if (!(t >= 0 && t <= kMaxSeconds))
-        return fail(pp + "/0", "expected a time from 0 to 3600 seconds, got " + p[0].dump());
-      if (t < lastT) return fail(pp, "times must not go backwards");
-      lastT = t;
-      for (size_t c = 1; c <= 2; ++c)
-        if (!(std::fabs(p[c].get<double>()) <= kMaxCoordinate))
-          return fail(pp + "/" + std::to_string(c),
-                      "expected a coordinate from -100000 to 100000, got " + p[c].dump());
-      pts.push_back({t, {p[1].get<float>(), p[2].get<float>()}});
-    }
-    s.strokes.push_back(std::move(pts));
-  }
+  if (!readTracks(v["strokes"], "/strokes", kMaxCoordinate, s.strokes, error)) return false;
+  if (v.contains("joystick") && !readTracks(v["joystick"], "/joystick", 1, s.joystick, error))
+    return false;
   if (!readHolds(v, "buttons", "button", s.buttons, error)) return false;
   if (!readHolds(v, "keys", "key", s.keys, error)) return false;
   for (size_t i = 0; i < s.keys.size(); ++i)
@@ -159,6 +181,9 @@ bool PointerScript::fromJson(const nlohmann::json& v, PointerScript& out, std::s
         {s.strokes[i].front().t, s.strokes[i].back().t, "/strokes/" + std::to_string(i), false});
   for (size_t i = 0; i < s.buttons.size(); ++i)
     spans.push_back({s.buttons[i].from, s.buttons[i].to, "/buttons/" + std::to_string(i), true});
+  for (size_t i = 0; i < s.joystick.size(); ++i)
+    spans.push_back({s.joystick[i].front().t, s.joystick[i].back().t,
+                     "/joystick/" + std::to_string(i), true});
   std::stable_sort(spans.begin(), spans.end(),
                    [](const Span& a, const Span& b) { return a.from < b.from; });
   const Span* busy = nullptr;  // the span reaching furthest so far
@@ -166,7 +191,8 @@ bool PointerScript::fromJson(const nlohmann::json& v, PointerScript& out, std::s
     if (busy && (span.button || busy->button) && span.from <= busy->to)
       return fail(span.button ? span.path : busy->path,
                   "the pointer is busy then (" + busy->path + " and " + span.path +
-                      " overlap): a button is held with the same pointer that draws");
+                      " overlap): buttons and the joystick are held with the same pointer that "
+                      "draws");
     if (!busy || span.to > busy->to) busy = &span;
   }
   out = std::move(s);
@@ -194,6 +220,7 @@ double PointerScript::duration() const {
   double end = strokes.empty() || strokes.back().empty() ? 0 : strokes.back().back().t;
   for (auto& b : buttons) end = std::max(end, b.to);
   for (auto& k : keys) end = std::max(end, k.to);
+  for (auto& d : joystick) end = std::max(end, d.back().t);
   return end;
 }
 
@@ -202,6 +229,13 @@ GameObject* findScriptButton(Engine& engine, const std::string& nameOrPath) {
   for (Scene* s : {&engine.scene(), &engine.persistentScene()})
     for (auto& r : s->roots())
       if (GameObject* f = firstMatch(*r, parts)) return f;
+  return nullptr;
+}
+
+Joystick* findScriptJoystick(Engine& engine) {
+  for (Scene* s : {&engine.scene(), &engine.persistentScene()})
+    for (Joystick* j : s->findComponents<Joystick>())
+      if (j->isActiveAndEnabled() && j->layout().valid) return j;
   return nullptr;
 }
 
@@ -226,6 +260,13 @@ PointerPlayer::PointerPlayer(const PointerScript& script, double startClock) : s
   for (auto& b : script.buttons) {
     events_.push_back({b.from, Kind::ButtonDown, {}, b.name});
     events_.push_back({b.to, Kind::ButtonUp, {}, b.name});
+  }
+  for (auto& drag : script.joystick) {
+    if (drag.empty()) continue;
+    events_.push_back({drag.front().t, Kind::StickDown, drag.front().world, {}});
+    for (size_t i = 1; i + 1 < drag.size(); ++i)
+      events_.push_back({drag[i].t, Kind::StickMove, drag[i].world, {}});
+    events_.push_back({drag.back().t, Kind::StickUp, drag.back().world, {}});
   }
   for (auto& k : script.keys) {
     events_.push_back({k.from, Kind::KeyDown, {}, {}, keyFromName(k.name)});
@@ -282,6 +323,31 @@ void PointerPlayer::feed(Engine& engine, double nextFrameTime) {
         buttonHeld_ = false;
         in.mouseUp(buttonAt_);
         return;
+      case Kind::StickDown: {
+        Joystick* stick = findScriptJoystick(engine);
+        stickHeld_ = stick != nullptr;
+        if (!stick) {
+          Log::warning("replay: no joystick on the screen; its drag is skipped");
+          break;
+        }
+        Vec2 at = stick->screenPointFor(e.world);
+        in.mouseMove(at);
+        in.mouseDown(at);
+        return;
+      }
+      case Kind::StickMove:
+        if (!stickHeld_) break;
+        if (Joystick* stick = findScriptJoystick(engine)) in.mouseMove(stick->screenPointFor(e.world));
+        break;
+      case Kind::StickUp: {
+        if (!stickHeld_) break;
+        stickHeld_ = false;
+        Joystick* stick = findScriptJoystick(engine);
+        Vec2 at = stick ? stick->screenPointFor(e.world) : in.pointerPosition();
+        in.mouseMove(at);
+        in.mouseUp(at);
+        return;
+      }
       case Kind::KeyDown:
         in.keyDown(e.key);
         pressedNow.push_back(e.key);
@@ -305,6 +371,7 @@ void PointerRecorder::capture(Engine& engine) {
   if (in.pointerPressed() && !down_) {
     down_ = true;
     onButton_ = false;
+    onStick_.reset();
     // A press on a HUD button is kept as a hold of that button, so it replays on the button
     // wherever the window's shape puts it.
     for (GameObject* at = UIEvents::of(engine).hit(screen); at; at = at->parent()) {
@@ -313,11 +380,31 @@ void PointerRecorder::capture(Engine& engine) {
         script_.buttons.push_back({scriptButtonName(engine, *at), t, t});
         break;
       }
+      // A drag of the joystick is kept as the directions it gave, so it replays on the stick
+      // wherever the HUD puts it.
+      if (Joystick* stick = at->getComponent<Joystick>()) {
+        onStick_ = stick;
+        script_.joystick.push_back({{t, stick->direction()}});
+        break;
+      }
     }
-    if (!onButton_) script_.strokes.push_back({{t, w}});
+    if (!onButton_ && !onStick_) script_.strokes.push_back({{t, w}});
     if (!in.pointerReleased()) return;
   }
   if (!down_) return;
+  if (!onStick_.empty()) {
+    auto& drag = script_.joystick.back();
+    Joystick* stick = onStick_.get();
+    if (in.pointerReleased() || !stick) {
+      // It comes up where it last steered (the stick itself is at rest again by now).
+      drag.push_back({t, drag.back().world});
+      down_ = false;
+      onStick_.reset();
+    } else if (!(stick->direction() == drag.back().world)) {
+      drag.push_back({t, stick->direction()});
+    }
+    return;
+  }
   if (onButton_) {
     script_.buttons.back().to = t;
     if (in.pointerReleased()) down_ = false;
@@ -350,6 +437,8 @@ void PointerRecorder::captureKeys(Engine& engine, double t) {
 PointerScript PointerRecorder::script() const {
   PointerScript s = script_;
   if (down_ && onButton_ && !s.buttons.empty()) s.buttons.back().to = last_;
+  if (down_ && !onStick_.empty() && !s.joystick.empty())
+    s.joystick.back().push_back({last_, s.joystick.back().back().world});
   return s;
 }
 

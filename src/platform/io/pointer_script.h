@@ -3,9 +3,10 @@
 // `--replay` plays one back.
 //
 // JSON form (only "strokes" is required; files with strokes alone stay valid):
-//   {"strokes": [[[t, x, y], [t, x, y], ...], ...],
-//    "buttons": [{"button": "Elevate Up", "from": t, "to": t}, ...],
-//    "keys":    [{"key": "Up", "from": t, "to": t}, ...]}
+//   {"strokes":  [[[t, x, y], [t, x, y], ...], ...],
+//    "buttons":  [{"button": "Elevate Up", "from": t, "to": t}, ...],
+//    "keys":     [{"key": "Up", "from": t, "to": t}, ...],
+//    "joystick": [[[t, dx, dy], [t, dx, dy], ...], ...]}
 //   t: seconds since the level started, 0 to kMaxSeconds, never going backwards; x, y: world
 //   units, within ±kMaxCoordinate. The pointer goes down at a stroke's first point, moves
 //   through the others and comes up at its last.
@@ -15,6 +16,10 @@
 //   names repeat; the first active object that matches is pressed. A key ("Up", "Left", "S":
 //   names as keyFromName reads them) goes down at `from` and up at `to`, whatever the pointer
 //   does meanwhile.
+//   A joystick drag is the same pointer on the HUD's joystick (the first active one): it goes
+//   down where the stick gives the first direction, moves through the others and comes up at
+//   the last; dx, dy are the stick's direction, each −1..1, y up. Like a button hold it may not
+//   overlap a stroke, a button hold or another drag. The keyboard's steering is in "keys".
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -22,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/handle.h"
 #include "platform/base/math.h"
 #include "platform/core/input.h"
 
@@ -29,6 +35,7 @@ namespace ink {
 
 class Engine;
 class GameObject;
+class Joystick;
 class Scene;
 
 struct PointerPoint {
@@ -54,8 +61,10 @@ struct PointerScript {
   std::vector<std::vector<PointerPoint>> strokes;
   std::vector<HeldInput> buttons;
   std::vector<HeldInput> keys;
+  // Joystick drags: each point's `world` is the stick's direction then, not a place.
+  std::vector<std::vector<PointerPoint>> joystick;
 
-  // "buttons" and "keys" are written only when they hold something.
+  // "buttons", "keys" and "joystick" are written only when they hold something.
   nlohmann::json toJson() const;
   // False on failure with `error` naming the JSON path inside `value` ("/strokes/2/0: ...").
   static bool fromJson(const nlohmann::json& value, PointerScript& out, std::string* error);
@@ -68,6 +77,8 @@ struct PointerScript {
 
 // The active object a button name or path of a script means (see above), or null.
 GameObject* findScriptButton(Engine& engine, const std::string& nameOrPath);
+// The joystick a script's drags steer: the first active one on the screen, or null.
+Joystick* findScriptJoystick(Engine& engine);
 // The shortest name or path of `object` that findScriptButton finds it by.
 std::string scriptButtonName(Engine& engine, GameObject& object);
 
@@ -82,7 +93,7 @@ class PointerPlayer {
   bool finished() const { return next_ >= events_.size(); }
 
  private:
-  enum class Kind { Down, Move, Up, ButtonDown, ButtonUp, KeyDown, KeyUp };
+  enum class Kind { Down, Move, Up, ButtonDown, ButtonUp, KeyDown, KeyUp, StickDown, StickMove, StickUp };
   struct Event {
     double t;
     Kind kind;
@@ -95,6 +106,7 @@ class PointerPlayer {
   size_t next_ = 0;
   Vec2 buttonAt_;            // where the held button was pressed (window pixels)
   bool buttonHeld_ = false;  // the press found its button
+  bool stickHeld_ = false;   // the press found a joystick
 };
 
 // Writes down the input as the engine saw it: the primary pointer one point per frame while
@@ -115,6 +127,7 @@ class PointerRecorder {
   double last_ = 0;
   bool down_ = false;
   bool onButton_ = false;                         // the pointer held now went down on a button
+  Handle<Joystick> onStick_;                      // ... or on this joystick
   std::vector<std::pair<Key, size_t>> keysDown_;  // key, index in script_.keys
 };
 

@@ -412,7 +412,15 @@ void Joystick::update() { syncPointer(*this); }
 
 Vec2 Joystick::direction() const {
   syncPointer(*this);
-  return direction_;
+  if (held_ || !keys || !started() || !gameObject().scene()) return direction_;
+  return keyDirection(engine().input());
+}
+
+Vec2 Joystick::keyDirection(const Input& in) {
+  auto on = [&](Key a, Key b) { return in.key(a) || in.key(b); };
+  Vec2 d{float(on(Key::Right, Key::D)) - float(on(Key::Left, Key::A)),
+         float(on(Key::Up, Key::W)) - float(on(Key::Down, Key::S))};
+  return d.lengthSquared() > 1 ? d.normalized() : d;
 }
 
 void Joystick::onDisable() {
@@ -424,6 +432,12 @@ bool Joystick::hitTest(Vec2 local, const UILayout& layout) const {
   Vec2 c = layout.size * 0.5f;
   float r = std::min(layout.size.x, layout.size.y) * 0.5f;
   return (local - c).lengthSquared() <= r * r;
+}
+
+Vec2 Joystick::screenPointFor(Vec2 d) const {
+  UILayout l = layout();
+  float reachUnits = reach * std::min(l.size.x, l.size.y);
+  return l.toScreen.apply(l.size * 0.5f + Vec2{d.x, -d.y} * reachUnits);
 }
 
 void Joystick::pointerDown(Vec2 screen) {
@@ -453,7 +467,8 @@ void Joystick::drawUI(Canvas& canvas, const UILayout& layout) {
   canvas.fillCircle(c, r, baseColor);
   canvas.outlineCircle(c, r, std::max(2.f, r * 0.06f), rimColor);
   float reachUnits = reach * 2 * r;
-  Vec2 knob = c + Vec2{direction_.x, -direction_.y} * reachUnits;
+  Vec2 d = direction();
+  Vec2 knob = c + Vec2{d.x, -d.y} * reachUnits;
   float kr = r * 0.42f;
   canvas.fillCircle(knob + Vec2{0, 3}, kr, Color{0, 0, 0, 0.12f});
   canvas.fillCircle(knob, kr, knobColor);
@@ -597,6 +612,7 @@ INK_COMPONENT(Scrollbar, "Scrollbar") {
 INK_COMPONENT(Joystick, "Joystick") {
   t.field("reach", &Joystick::reach);
   t.field("deadZone", &Joystick::deadZone);
+  t.field("keys", &Joystick::keys);
   t.field("baseColor", &Joystick::baseColor);
   t.field("knobColor", &Joystick::knobColor);
   t.field("rimColor", &Joystick::rimColor);

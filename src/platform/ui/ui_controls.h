@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/binding.h"
+#include "platform/core/input.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
 
@@ -204,18 +205,25 @@ class Scrollbar : public UIElement, public PointerHandler {
   bool contentBaseKnown_ = false;
 };
 
-// A fixed on-screen stick: press inside and drag; direction() is the knob's offset from the
-// centre as a fraction of the reach, y up, each axis −1..1, (0, 0) at rest.
+// A fixed on-screen stick (it stays where its rectangle is): press inside and drag;
+// direction() is the knob's offset from the centre as a fraction of the reach, y up, each axis
+// −1..1, (0, 0) at rest. While no finger holds it, the keyboard steers it (`keys`): the arrow
+// keys and W, A, S, D push it to the rim, two together diagonally (length 1).
 class Joystick : public UIElement, public PointerHandler {
  public:
   float reach = 0.35f;  // knob travel, fraction of the smaller side of the rectangle
   float deadZone = 0.05f;
+  bool keys = true;  // the arrow keys and WASD steer it while no finger does
   Color baseColor = Color::rgba8(255, 255, 255, 110);
   Color knobColor = Color::rgba8(255, 255, 255, 220);
   Color rimColor = Color::rgba8(90, 80, 110, 90);
 
-  // This frame's direction (the finger's drag is applied first).
+  // This frame's direction (the finger's drag is applied first; without a finger, the keys).
   Vec2 direction() const;
+  // The direction the held keys give, (0, 0) with none (or with opposite keys only).
+  static Vec2 keyDirection(const Input& in);
+  // Where on the screen (window pixels) a finger gives `direction` (each axis −1..1, y up).
+  Vec2 screenPointFor(Vec2 direction) const;
   float horizontal() const { return direction().x; }
   float vertical() const { return direction().y; }
   bool held() const { return held_; }
