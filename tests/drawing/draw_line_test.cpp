@@ -590,5 +590,42 @@ TEST(DrawLine, InTheRealLevelSpentInkIsSaidOnTheHudAndRestartGivesItBack) {
   EXPECT_FALSE(againUi->inkNoteShowing());
 }
 
+// A trapdoor: a plank pinned off centre rests level on its hinge's lower limit. A stroke is
+// drawn, then a second one far away; a weight landing on the plank's short side tips it.
+TEST(DrawLine, AHingedPlankOnItsLimitStillTurnsAfterLaterStrokes) {
+  for (bool startsHeld : {false, true}) {
+    SCOPED_TRACE(startsHeld ? "held until the first stroke" : "live from the start");
+    LevelFixture fx;
+    auto* plank = fx.scene().createObject("Plank", fx.root);
+    plank->transform().setLocalPosition({-6, 1});
+    auto* plankBody = plank->addComponent<ink::Rigidbody2D>();
+    plank->addComponent<ink::BoxCollider2D>()->setSize({2, 0.2f});
+    auto* hinge = plank->addComponent<ink::HingeJoint2D>();
+    hinge->setAnchor({-0.4f, 0});
+    hinge->setLimits(0, 60);
+    hinge->setUseLimits(true);
+    if (startsHeld) plankBody->setBodyType(BodyType::Static);
+    fx.run(90);
+    fx.pressAt(fx.frame() + 1, {0, 2});
+    fx.releaseAt(fx.frame() + 3, {0.4f, 2});
+    fx.run(300);  // the second stroke comes seconds later, with everything long asleep
+    ASSERT_NEAR(hinge->jointAngle(), 0, 1) << "resting on its lower limit";
+    fx.pressAt(fx.frame() + 1, {2, 1});
+    fx.releaseAt(fx.frame() + 2, {2, 1});
+    fx.run(60);
+    ASSERT_EQ(fx.strokes().size(), 2u);
+    auto* weight = fx.scene().createObject("Weight", fx.root);
+    weight->transform().setLocalPosition({-6.85f, 1.5f});
+    weight->addComponent<ink::Rigidbody2D>()->setMass(2);
+    weight->addComponent<ink::CircleCollider2D>()->setRadius(0.25f);
+    float most = 0;  // the weight rolls off a tipped plank, which then falls back level
+    for (int i = 0; i < 120; ++i) {
+      fx.run(1);
+      most = std::max(most, hinge->jointAngle());
+    }
+    EXPECT_GT(most, 30) << "the weight tips the plank";
+  }
+}
+
 }  // namespace
 }  // namespace inkfall

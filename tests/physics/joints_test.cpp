@@ -160,5 +160,44 @@ TEST_F(Joints, AJointNeedsABodyOnItsObject) {
   EXPECT_TRUE(j->active());
 }
 
+// A trapdoor: a plank pinned off centre rests level on its hinge's lower limit. Strokes come and
+// go (everything held while one is drawn, released after), then a weight lands on its short
+// side: the plank turns, however many strokes came before.
+TEST_F(Joints, AHingedPlankRestingOnItsLimitTurnsAfterStrokes) {
+  for (int strokes : {0, 1, 2, 3}) {
+    SCOPED_TRACE(std::to_string(strokes) + " strokes");
+    e.openEmptyScene();
+    GameObject* plank = scene().createObject("Plank");
+    plank->transform().setPosition(Vec2{0, 3});
+    plank->addComponent<Rigidbody2D>();
+    plank->addComponent<BoxCollider2D>()->setSize({2, 0.2f});
+    auto* h = plank->addComponent<HingeJoint2D>();
+    h->setAnchor({-0.4f, 0});
+    h->setLimits(0, 60);
+    h->setUseLimits(true);
+    GameObject* far = ball(scene(), "Far", {8, 0.3f}, 0.3f);
+    groundBox(scene(), "Ground", {0, -0.5f}, {30, 1});
+    e.run(90);
+    ASSERT_NEAR(h->jointAngle(), 0, 1) << "resting on its lower limit";
+    for (int i = 0; i < strokes; ++i) {
+      for (auto* body : scene().findComponents<Rigidbody2D>()) body->setBodyType(BodyType::Static);
+      e.run(20);
+      for (auto* body : scene().findComponents<Rigidbody2D>())
+        body->setBodyType(BodyType::Dynamic);
+      e.run(120);  // long enough for everything to fall asleep again
+    }
+    EXPECT_NEAR(h->jointAngle(), 0, 1);
+    GameObject* weight = ball(scene(), "Weight", {-0.85f, 3.5f}, 0.25f);
+    weight->getComponent<Rigidbody2D>()->setMass(2);
+    float most = 0;  // the weight rolls off a tipped plank, which then falls back level
+    for (int i = 0; i < 120; ++i) {
+      e.run(1);
+      most = std::max(most, h->jointAngle());
+    }
+    EXPECT_GT(most, 30) << "the weight tips the plank";
+    (void)far;
+  }
+}
+
 }  // namespace
 }  // namespace ink::physics_test
