@@ -543,6 +543,18 @@ class Linter {
     for (ink::Text* t : texts)
       if (t->isActiveAndEnabled() && t->text.empty())
         add("text", objectPath(t->gameObject(), *root_), "a label with no text");
+    // The HUD's level label is the level's own text: a file copied from another level (or
+    // renumbered) would otherwise show the other level's number.
+    ink::GameObject* label =
+        level_ <= levels::kLevelCount ? engine_.scene().find("ShowLevelNumber") : nullptr;
+    if (label) {
+      const ink::Text* t = label->getComponent<ink::Text>();
+      const std::string want = "Level " + std::to_string(levels::levelInMode(level_));
+      if (t && t->isActiveAndEnabled() && t->text != want)
+        add("text", "MainUI/Top/Stars/ShowLevelNumber",
+            "the level label reads \"" + t->text + "\", not \"" + want +
+                "\" (override its Text in the level file)");
+    }
   }
 
   void checkColours() {

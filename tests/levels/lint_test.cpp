@@ -91,6 +91,20 @@ TEST_F(LintFixture, EachRuleFindsItsFaultAndNamesFileAndObject) {
   }
 }
 
+TEST_F(LintFixture, TheLevelLabelMustNameItsOwnLevel) {
+  // The shell's label reads "Level 1": right for the first level of a mode, wrong elsewhere.
+  install(111, "clean");
+  auto fs = lint(111);
+  EXPECT_TRUE(fs.empty()) << all(fs);
+  install(149, "clean");
+  fs = lint(149);
+  ASSERT_EQ(fs.size(), 1u) << all(fs);
+  EXPECT_EQ(fs[0].rule, "text");
+  EXPECT_EQ(fs[0].object, "MainUI/Top/Stars/ShowLevelNumber");
+  EXPECT_NE(fs[0].message.find("reads \"Level 1\", not \"Level 19\""), std::string::npos)
+      << all(fs);
+}
+
 TEST_F(LintFixture, ProofFailsOnAFinding) {
   // The style fixture's tap drops its box into the goal: the play passes, the lint does not.
   install(960, "style");
