@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/core/camera.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_controls.h"
@@ -141,8 +143,10 @@ class Playback : public ::testing::Test {
     cam->tag = "MainCamera";
     cam->addComponent<Camera>();
   }
-  // Plays `script` from the current clock and records what the engine's input saw.
-  PointerScript playAndRecord(const PointerScript& script, int frames) {
+  // Plays `script` from the current clock and records what the engine's input saw; `eachFrame`
+  // looks at every frame after its tick.
+  PointerScript playAndRecord(const PointerScript& script, int frames,
+                              const std::function<void()>& eachFrame = {}) {
     PointerPlayer player(script, h.engine().time().clock);
     PointerRecorder recorder(h.engine().time().clock);
     for (int i = 0; i < frames; ++i) {
@@ -151,6 +155,7 @@ class Playback : public ::testing::Test {
       recorder.capture(h.engine());
       if (h.engine().input().pointerPressed()) pressFrames.push_back(h.engine().time().frame);
       if (h.engine().input().pointerReleased()) releaseFrames.push_back(h.engine().time().frame);
+      if (eachFrame) eachFrame();
     }
     EXPECT_TRUE(player.finished());
     return recorder.script();
@@ -194,16 +199,10 @@ TEST_F(ButtonPlayback, HeldButtonsAndKeysLandOnTheirFramesAndRecordTheSame) {
   s.keys.push_back({"R", 1.1, 1.1});  // a tap of a key still lasts a frame
 
   std::vector<uint64_t> upHeld, rHeld;
-  PointerPlayer player(s, h.engine().time().clock);
-  PointerRecorder recorder(h.engine().time().clock);
-  for (int i = 0; i < 100; ++i) {
-    player.feed(h.engine(), h.engine().config().fixedFrameTime);
-    h.engine().tick();
-    recorder.capture(h.engine());
+  PointerScript rec = playAndRecord(s, 100, [&] {
     if (h.engine().input().key(Key::Up)) upHeld.push_back(h.engine().time().frame);
     if (h.engine().input().key(Key::R)) rHeld.push_back(h.engine().time().frame);
-  }
-  EXPECT_TRUE(player.finished());
+  });
   // The HUD's button is held from 0.5 s (frame 30) to 1.0 s (frame 60), the panel's button
   // (the same name under "Panel") for the frames of 1.2 to 1.25 s.
   ASSERT_EQ(downs.size(), 2u);
@@ -219,7 +218,6 @@ TEST_F(ButtonPlayback, HeldButtonsAndKeysLandOnTheirFramesAndRecordTheSame) {
 
   // What the recorder saw is the same script: the strokes, the presses as holds of the
   // buttons named so that they are found again, and the keys.
-  PointerScript rec = recorder.script();
   ASSERT_EQ(rec.strokes.size(), 1u);
   ASSERT_EQ(rec.buttons.size(), 2u);
   EXPECT_EQ(rec.buttons[0].name, "Elevate Up") << "the shortest name that finds it";
@@ -252,15 +250,8 @@ TEST_F(ButtonPlayback, JoystickDragsSteerTheStickAndRecordTheSame) {
   EXPECT_DOUBLE_EQ(s.duration(), 1.3);
 
   std::vector<std::pair<uint64_t, Vec2>> seen;  // the stick's direction, frame by frame
-  PointerPlayer player(s, h.engine().time().clock);
-  PointerRecorder recorder(h.engine().time().clock);
-  for (int i = 0; i < 100; ++i) {
-    player.feed(h.engine(), h.engine().config().fixedFrameTime);
-    h.engine().tick();
-    recorder.capture(h.engine());
-    seen.push_back({h.engine().time().frame, stick->direction()});
-  }
-  EXPECT_TRUE(player.finished());
+  PointerScript rec = playAndRecord(
+      s, 100, [&] { seen.push_back({h.engine().time().frame, stick->direction()}); });
   auto at = [&](uint64_t frame) {
     for (auto& [f, d] : seen)
       if (f == frame) return d;
@@ -276,7 +267,6 @@ TEST_F(ButtonPlayback, JoystickDragsSteerTheStickAndRecordTheSame) {
   EXPECT_TRUE(near(at(80), {0, 0}));
   EXPECT_TRUE(downs.empty()) << "the stick's drags press no button";
 
-  PointerScript rec = recorder.script();
   ASSERT_EQ(rec.strokes.size(), 1u);
   ASSERT_EQ(rec.joystick.size(), 2u);
   EXPECT_NEAR(rec.joystick[0].front().t, 0.5, 1e-6);
