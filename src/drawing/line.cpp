@@ -1,6 +1,7 @@
 #include "drawing/line.h"
 
 #include "drawing/stroke_rules.h"
+#include "drawing/water.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
@@ -16,7 +17,10 @@ void Line::awake() {
                     "\": the stroke template must set lineRenderer, rb and edge");
 }
 
-void Line::start() { oldPoint = Vec3(10000, 10000, 0); }
+void Line::start() {
+  oldPoint = Vec3(10000, 10000, 0);
+  pool_ = Water::of(scene());
+}
 
 void Line::update() {
   if (inWater && rb && rb->bodyType() == ink::BodyType::Dynamic) InWaterMode();
@@ -55,7 +59,7 @@ void Line::SetLineWidth(float width) {
 }
 
 void Line::InWaterMode() {
-  if (rb) stroke::waterPush(*rb, engine().time().frameTime);
+  if (rb) stroke::waterPush(*rb, engine().time().frameTime, pool_.get());
 }
 
 INK_COMPONENT(Line, "Line") {

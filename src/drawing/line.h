@@ -17,6 +17,8 @@
 
 namespace inkfall {
 
+class Water;
+
 class Line : public ink::Component {
  public:
   // --- Set by the stroke template ---
@@ -64,6 +66,9 @@ class Line : public ink::Component {
   void awake() override;
   void start() override;
   void update() override;
+
+ private:
+  ink::Handle<Water> pool_;  // the level's pool, found at start (none in most levels)
 };
 
 }  // namespace inkfall

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "drawing/stroke_rules.h"
+#include "drawing/water.h"
 #include "platform/base/log.h"
 #include "platform/core/engine.h"
 #include "platform/core/registry.h"
@@ -24,6 +25,7 @@ bool Line1::blocksStroke(std::string_view tag) {
 }
 
 void Line1::start() {
+  pool_ = Water::of(scene());
   // A stroke sits under its controller, which sits under the level's root: the root's name
   // begins with the three-digit level number.
   ink::GameObject* parent = gameObject().parent();
@@ -49,7 +51,7 @@ void Line1::update() {
 
 void Line1::InWaterMode() {
   if (rb && rb->bodyType() == ink::BodyType::Dynamic)
-    stroke::waterPush(*rb, engine().time().frameTime);
+    stroke::waterPush(*rb, engine().time().frameTime, pool_.get());
 }
 
 void Line1::AddPoint(Vec2 newPoint) {
@@ -90,6 +92,7 @@ void Line1::onTriggerExit(const ink::Collision& other) {
 
 void LineInsideWater::start() {
   thisRb = gameObject().getComponent<ink::Rigidbody2D>();
+  pool = Water::of(scene());
   speed = 0;
 }
 
@@ -97,7 +100,7 @@ void LineInsideWater::update() {
   if (!thisRb || thisRb->bodyType() != ink::BodyType::Dynamic) return;
   // Each frame closes the frame time's share of the gap (1/60 of it at 60 fps).
   speed = ink::lerp(speed, kTopSpeed, ink::clamp01(engine().time().frameTime));
-  stroke::floatUp(*thisRb, speed);
+  stroke::floatUp(*thisRb, speed, pool.get());
 }
 
 INK_COMPONENT(Line1, "Line1") {

@@ -23,6 +23,8 @@
 
 namespace inkfall {
 
+class Water;
+
 class Line1 : public ink::Component {
  public:
   // --- Set by the stroke template ---
@@ -64,6 +66,9 @@ class Line1 : public ink::Component {
   void update() override;
   void onTriggerEnter(const ink::Collision& other) override;
   void onTriggerExit(const ink::Collision& other) override;
+
+ private:
+  ink::Handle<Water> pool_;  // the level's pool, found at start (none: no surface)
 };
 
 class LineInsideWater : public ink::Component {
@@ -77,6 +82,7 @@ class LineInsideWater : public ink::Component {
 
  private:
   ink::Handle<ink::Rigidbody2D> thisRb;  // the body of its own object
+  ink::Handle<Water> pool;               // the level's pool, found at start (none: no surface)
   float speed = 0;                       // units per second, eased towards kTopSpeed
 };
 

@@ -61,14 +61,14 @@ float setWidth(ink::LineRenderer* renderer, ink::EdgeCollider2D* edge, float wid
   return width * 0.5f;
 }
 
-void waterPush(ink::Rigidbody2D& rb, float frameTime) {
-  floatUp(rb, ink::lerp(0.f, 50.f, ink::clamp01(frameTime)));
+void waterPush(ink::Rigidbody2D& rb, float frameTime, const Water* pool) {
+  floatUp(rb, ink::lerp(0.f, 50.f, ink::clamp01(frameTime)), pool);
 }
 
-void floatUp(ink::Rigidbody2D& rb, float rise) {
+void floatUp(ink::Rigidbody2D& rb, float rise, const Water* pool) {
   float vy = rise;
-  if (const Water* water = Water::of(rb.scene())) {
-    vy = water->floatSpeed(rb.worldCenterOfMass(), rise);
+  if (pool) {
+    vy = pool->floatSpeed(rb.worldCenterOfMass(), rise);
     // A stroke keeps the slant it was drawn with: a load off its middle does not spin it.
     rb.setFixedRotation(true);
   }

@@ -18,6 +18,7 @@
 
 namespace inkfall {
 class Line;
+class Water;
 }
 
 namespace inkfall::stroke {
@@ -42,11 +43,12 @@ void addCircle(ink::GameObject& object, const ink::EdgeCollider2D* edge, ink::Ve
 float setWidth(ink::LineRenderer* renderer, ink::EdgeCollider2D* edge, float width);
 // The water push: straight up at 50 × frame time (clamped to a second) units per second, no
 // sideways drift (0.83 units/s at 60 fps); see floatUp.
-void waterPush(ink::Rigidbody2D& rb, float frameTime);
-// A water stroke's velocity: straight up at `rise`, no sideways drift. In a level with a Water
-// the rise eases onto the swell near the surface and turns into a sink above it, and the
-// stroke keeps the slant it was drawn with (no spin).
-void floatUp(ink::Rigidbody2D& rb, float rise);
+void waterPush(ink::Rigidbody2D& rb, float frameTime, const Water* pool);
+// A water stroke's velocity: straight up at `rise`, no sideways drift. With the level's pool
+// (`pool`, found once by the stroke when it starts; null without one) the rise eases onto the
+// swell near the surface and turns into a sink above it, and the stroke keeps the slant it was
+// drawn with (no spin).
+void floatUp(ink::Rigidbody2D& rb, float rise, const Water* pool);
 
 // ---------------------------------------------------------------- pens and ink
 

@@ -78,7 +78,7 @@ TEST(Water, WithoutWaterAStrokeRisesForGoodAndWithItStopsAtTheSurface) {
     o->addComponent<ink::CircleCollider2D>()->setRadius(0.1f);
     h.run(1);
     for (int i = 0; i < 300; ++i) {
-      stroke::floatUp(*rb, 2);
+      stroke::floatUp(*rb, 2, Water::of(h.scene()));
       h.run(1);
     }
     float y = rb->worldCenterOfMass().y;
