@@ -285,9 +285,10 @@ ink::PointerScript withDriveInput(const ink::PointerScript& candidate,
                                   const ink::PointerScript& solution) {
   enum class Kind { Button, Key, Stick };
   struct Hold {
-    ink::HeldInput input;  // for a joystick drag: its span, and its index in `name`
+    ink::HeldInput input;  // for a joystick drag: its span
     Kind kind = Kind::Button;
     size_t slot = 0;  // solution strokes begun before it
+    size_t drag = 0;  // a joystick drag's index in the solution
   };
   std::vector<Hold> holds;
   auto slotOf = [&](double t) {
@@ -299,8 +300,8 @@ ink::PointerScript withDriveInput(const ink::PointerScript& candidate,
   for (const auto& k : solution.keys) holds.push_back({k, Kind::Key, slotOf(k.from)});
   for (size_t i = 0; i < solution.joystick.size(); ++i) {
     const auto& drag = solution.joystick[i];
-    ink::HeldInput span{std::to_string(i), drag.front().t, drag.back().t};
-    holds.push_back({span, Kind::Stick, slotOf(span.from)});
+    ink::HeldInput span{"", drag.front().t, drag.back().t};
+    holds.push_back({span, Kind::Stick, slotOf(span.from), i});
   }
   std::stable_sort(holds.begin(), holds.end(),
                    [](const Hold& a, const Hold& b) { return a.input.from < b.input.from; });
@@ -347,7 +348,7 @@ ink::PointerScript withDriveInput(const ink::PointerScript& candidate,
         h.from += d;
         h.to += d;
         if (holds[next].kind == Kind::Stick) {
-          auto drag = solution.joystick[std::stoul(h.name)];
+          auto drag = solution.joystick[holds[next].drag];
           for (auto& point : drag) point.t += d;
           out.joystick.push_back(std::move(drag));
         } else {
