@@ -16,7 +16,7 @@ constexpr int kLastLevel = 72;  // the last basic level written so far
 constexpr int kFirstWoodLevel = 91;
 constexpr int kLastWoodLevel = 101;  // the last collect-wood level written so far
 constexpr int kFirstWaterLevel = 111;
-constexpr int kLastWaterLevel = 117;  // the last water level written so far
+constexpr int kLastWaterLevel = 118;  // the last water level written so far
 constexpr int kFirstSpaceLevel = 131;
 constexpr int kLastSpaceLevel = 134;  // the last space level written so far
 
