@@ -301,6 +301,7 @@ class Linter {
     checkBoxInGoal();
     checkHiddenGoal();
     checkTexts();
+    checkHint();
     checkColours();
     checkStyle();
     return findings_;
@@ -333,6 +334,8 @@ class Linter {
       add("solution", "", err.rfind(prefix, 0) == 0 ? err.substr(prefix.size()) : err);
     } else if (m.solution.strokes.empty()) {
       add("solution", "", "/meta/solution: the reference solution draws no stroke");
+    } else {
+      solution_ = m.solution;
     }
     for (const char* key : {"title", "idea"}) {
       if (!meta.is_object() || !meta.contains(key) || !meta[key].is_string() ||
@@ -557,6 +560,30 @@ class Linter {
     }
   }
 
+  // The hint button shows a dotted path for the player to trace: it must be one of the
+  // solution's strokes, not the shell's placeholder or a stroke from before the level changed.
+  void checkHint() {
+    if (solution_.strokes.empty()) return;
+    ink::GameObject* ui = root_->findChild("MainUI");
+    ink::GameObject* hint = ui ? ui->findChild("Hint") : nullptr;
+    ink::GameObject* path = hint ? hint->findChild("Path") : nullptr;
+    auto* line = path ? path->getComponent<ink::LineRenderer>() : nullptr;
+    if (!line || line->positions.empty()) return;
+    const ink::Vec3 first = line->positions.front();
+    const Vec2 start = path->transform().transformPoint(Vec2{first.x, first.y});
+    float nearest = std::numeric_limits<float>::max();
+    for (const auto& stroke : solution_.strokes)
+      for (const ink::PointerPoint& p : stroke)
+        nearest = std::min(nearest, (p.world - start).length());
+    if (nearest <= o_.hintDistance) return;
+    char buf[240];
+    std::snprintf(buf, sizeof buf,
+                  "the hint starts at (%.2f, %.2f), %.1f units from every point of the reference "
+                  "solution (override its positions with a solution stroke)",
+                  start.x, start.y, nearest);
+    add("hint", "MainUI/Hint/Path", buf);
+  }
+
   void checkColours() {
     std::set<const ink::GameObject*> reported;
     for (const Piece& p : pieces_) {
@@ -621,6 +648,7 @@ class Linter {
   std::vector<Piece> pieces_;
   std::vector<std::vector<Polygon>> goal_;
   std::vector<LintFinding> findings_;
+  ink::PointerScript solution_;  // empty when the file's solution is missing or unreadable
 };
 
 }  // namespace

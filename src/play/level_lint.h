@@ -10,6 +10,8 @@
 //   "hidden-goal" the goal zone or its flag mostly covered by something drawn in front of it;
 //   "solution"    the level file has no (readable) reference solution;
 //   "text"        the level has no title or idea ("meta"), or shows a label without text;
+//   "hint"        the hint path starts farther than LintOptions::hintDistance from every point
+//                 of the reference solution (the shell's placeholder, or a stale stroke);
 //   "colour"      something solid that nothing draws, or a shape drawn without any paint;
 //   "style"       fixed geometry not drawn in the fixed style, or a moving body or a machine
 //                 drawn in it (the palette is data/level_styles.json).
@@ -40,6 +42,7 @@ struct LintOptions {
   float touching = 0.02f;      // world units: closer than this counts as resting on
   float overlapDepth = 0.03f;  // world units a body may start sunk into another (resting slop)
   float hiddenShare = 0.5f;    // share of the goal's or the flag's area that may be covered
+  float hintDistance = 1.0f;   // world units from the hint's first point to the solution
 };
 
 // Lints Level/NNN in `engine` (which it opens in the play scene). Empty when the level is clean.

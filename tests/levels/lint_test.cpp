@@ -74,6 +74,7 @@ TEST_F(LintFixture, EachRuleFindsItsFaultAndNamesFileAndObject) {
       {"no_colour", "colour", "Floor", "nothing draws it"},
       {"style", "style", "Wall", "fixed style"},
       {"machine_style", "style", "Spinner/Blade", "a machine drawn in the fixed style"},
+      {"hint", "hint", "MainUI/Hint/Path", "starts at (5.00, 2.00), 12.0 units from every point"},
   };
   int number = 941;
   for (const Case& c : cases) {
