@@ -13,6 +13,10 @@ namespace {
 
 constexpr int kFirstLevel = 1;
 constexpr int kLastLevel = 72;  // the last basic level written so far
+// Basic levels written past a block of levels still being written elsewhere: they join the run
+// above once the levels before them are in.
+constexpr int kFirstLaterLevel = 80;
+constexpr int kLastLaterLevel = 80;
 constexpr int kFirstWoodLevel = 91;
 constexpr int kLastWoodLevel = 101;  // the last collect-wood level written so far
 constexpr int kFirstWaterLevel = 111;
@@ -43,6 +47,8 @@ std::string levelName(const ::testing::TestParamInfo<int>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Basic, BasicLevel, ::testing::Range(kFirstLevel, kLastLevel + 1),
                          levelName);
+INSTANTIATE_TEST_SUITE_P(BasicLater, BasicLevel,
+                         ::testing::Range(kFirstLaterLevel, kLastLaterLevel + 1), levelName);
 INSTANTIATE_TEST_SUITE_P(CollectWood, BasicLevel,
                          ::testing::Range(kFirstWoodLevel, kLastWoodLevel + 1), levelName);
 INSTANTIATE_TEST_SUITE_P(Water, BasicLevel,
