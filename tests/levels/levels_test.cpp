@@ -16,7 +16,7 @@ constexpr int kLastLevel = 72;  // the last basic level written so far
 // Basic levels written past a block of levels still being written elsewhere: they join the run
 // above once the levels before them are in.
 constexpr int kFirstLaterLevel = 80;
-constexpr int kLastLaterLevel = 80;
+constexpr int kLastLaterLevel = 81;
 constexpr int kFirstWoodLevel = 91;
 constexpr int kLastWoodLevel = 101;  // the last collect-wood level written so far
 constexpr int kFirstWaterLevel = 111;
