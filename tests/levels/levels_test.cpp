@@ -12,7 +12,7 @@ namespace inkfall {
 namespace {
 
 constexpr int kFirstLevel = 1;
-constexpr int kLastLevel = 74;  // the last basic level written so far
+constexpr int kLastLevel = 76;  // the last basic level written so far
 constexpr int kFirstWoodLevel = 91;
 constexpr int kLastWoodLevel = 105;  // the last collect-wood level written so far
 constexpr int kFirstWaterLevel = 111;
