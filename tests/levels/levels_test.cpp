@@ -16,11 +16,7 @@ constexpr int kLastLevel = 76;  // the last basic level written so far
 constexpr int kFirstWoodLevel = 91;
 constexpr int kLastWoodLevel = 105;  // the last collect-wood level written so far
 constexpr int kFirstWaterLevel = 111;
-constexpr int kLastWaterLevel = 119;  // the last water level written so far
-// Water levels written from 124 on while the ones before them are still being written; the
-// two runs become one range once they meet.
-constexpr int kFirstLaterWaterLevel = 124;
-constexpr int kLastLaterWaterLevel = 124;
+constexpr int kLastWaterLevel = 120;  // the last water level written so far
 constexpr int kFirstSpaceLevel = 131;
 constexpr int kLastSpaceLevel = 137;  // the last space level written so far
 
@@ -51,9 +47,6 @@ INSTANTIATE_TEST_SUITE_P(CollectWood, BasicLevel,
                          ::testing::Range(kFirstWoodLevel, kLastWoodLevel + 1), levelName);
 INSTANTIATE_TEST_SUITE_P(Water, BasicLevel,
                          ::testing::Range(kFirstWaterLevel, kLastWaterLevel + 1), levelName);
-INSTANTIATE_TEST_SUITE_P(LaterWater, BasicLevel,
-                         ::testing::Range(kFirstLaterWaterLevel, kLastLaterWaterLevel + 1),
-                         levelName);
 INSTANTIATE_TEST_SUITE_P(Space, BasicLevel,
                          ::testing::Range(kFirstSpaceLevel, kLastSpaceLevel + 1), levelName);
 
