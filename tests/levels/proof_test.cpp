@@ -69,11 +69,14 @@ class ProofFixture : public ::testing::Test {
     char name[8];
     std::snprintf(name, sizeof name, "%03d", number);
     std::ofstream out(dir_ / "Level" / (std::string(name) + ".json"));
-    // A title, an idea and a drawn floor: what the level lint asks of every level.
+    // A title, an idea, a drawn floor and a hint on the tap's place: what the level lint asks
+    // of every level.
     std::string texts = R"({"title": "Fixture", "idea": "a box and a goal", )";
     out << R"({"meta": )" << texts << meta.substr(1)
         << R"(, "root": {"include": "Shared/LevelShell", "name": ")" << name
-        << R"( Fixture", "children": [
+        << R"( Fixture",
+    "override": {"MainUI/Hint/Path": {"components": {"LineRenderer": {"positions": [[-7, 2], [-7, 2]]}}}},
+    "children": [
       {"name": "Floor", "layer": 9, "position": [0, -4], "components": [
         {"type": "BoxCollider2D", "size": [20, 2]},
         {"type": "ShapeRenderer", "size": [20, 2], "color": "#a6d49a"}]},
