@@ -14,11 +14,11 @@ namespace {
 constexpr int kFirstLevel = 1;
 constexpr int kLastLevel = 76;  // the last basic level written so far
 constexpr int kFirstWoodLevel = 91;
-constexpr int kLastWoodLevel = 105;  // the last collect-wood level written so far
+constexpr int kLastWoodLevel = 106;  // the last collect-wood level written so far
 constexpr int kFirstWaterLevel = 111;
-constexpr int kLastWaterLevel = 120;  // the last water level written so far
+constexpr int kLastWaterLevel = 121;  // the last water level written so far
 constexpr int kFirstSpaceLevel = 131;
-constexpr int kLastSpaceLevel = 138;  // the last space level written so far
+constexpr int kLastSpaceLevel = 139;  // the last space level written so far
 
 class BasicLevel : public ::testing::TestWithParam<int> {};
 
