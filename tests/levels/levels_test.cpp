@@ -18,7 +18,7 @@ constexpr int kLastWoodLevel = 106;  // the last collect-wood level written so f
 constexpr int kFirstWaterLevel = 111;
 constexpr int kLastWaterLevel = 122;  // the last water level written so far
 constexpr int kFirstSpaceLevel = 131;
-constexpr int kLastSpaceLevel = 138;  // the last space level written so far
+constexpr int kLastSpaceLevel = 139;  // the last space level written so far
 
 class BasicLevel : public ::testing::TestWithParam<int> {};
 
