@@ -144,7 +144,7 @@ inline const std::vector<OptionSpec>& optionSpecs() {
 // Commands other than playing.
 inline const std::vector<CommandSpec>& commandSpecs() {
   static const std::vector<CommandSpec> commands = {
-      {"verify-levels", "[FIRST [LAST]]: prove levels headless with their reference solutions"},
+      {"verify-levels", "[FIRST [LAST]] [--threads N]: prove levels headless with their reference solutions"},
       {"probe-levels",
        "[FIRST [LAST]] [--seed N] [--candidates N] [--threads N] [--csv FILE] [--json FILE]: "
        "measure levels with a seeded family of candidate strokes"},

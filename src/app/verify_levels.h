@@ -1,5 +1,6 @@
-// `inkfall verify-levels [FIRST [LAST]]`: proves levels headless (their reference solutions win
-// with the promised stars; nobody drawing for 15 s does not win) and prints a table.
+// `inkfall verify-levels [FIRST [LAST]] [--threads N]`: proves levels headless (their reference
+// solutions win with the promised stars; nobody drawing for 15 s does not win) and prints a
+// table in level order. Levels are proven side by side on N threads (default: one per core).
 #pragma once
 
 #include <cstdio>
